@@ -1,0 +1,44 @@
+#pragma once
+// The run's surroundings on a terminal: the boxes are strings, every report is a
+// line of their texts separated by TABs.
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "series/run_view.h"
+
+namespace cli {
+
+class ConsoleView : public series::RunView {
+ public:
+  ConsoleView(std::string bound, std::string decimalSeparator, bool quiet,
+              std::optional<long double> stopAt, bool& stopRequested, std::FILE* out);
+
+  int secondsOfDay() override;
+  std::string text(series::Box box) const override;
+  void setText(series::Box box, std::string_view text) override;
+  std::string decimalSeparator() const override { return separator_; }
+  void dispatchPendingEvents(const series::Progress& shown) override;
+  void showMessage(std::string_view) override {}
+
+  // En, Es, Eungefaehr and EZeit as they stand now.
+  std::string boxesLine() const;
+  // The line of the last report (printed at the end under --quiet).
+  const std::string& lastReportLine() const { return lastReport_; }
+
+ private:
+  std::array<std::string, 5> boxes_;
+  std::string separator_;
+  bool quiet_;
+  std::optional<long double> stopAt_;
+  bool& stopRequested_;
+  std::FILE* out_;
+  std::string lastReport_;
+};
+
+// The decimal separator of the user's locale (LC_ALL / LC_NUMERIC), "." if none.
+std::string localeDecimalSeparator();
+
+}  // namespace cli

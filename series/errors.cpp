@@ -1,0 +1,17 @@
+#include "series/errors.h"
+
+#include "series/texts.h"
+
+namespace series {
+
+EOverflow::EOverflow() : std::runtime_error(std::string(texts::kOverflow)) {}
+
+std::string errorBoxText(std::string_view message) {
+  std::string text(message);
+  // UTF-8: the last byte of a multi-byte character is >= 0x80, above '.', just as
+  // the character's code is, so comparing the last byte is comparing the character.
+  if (text.empty() || static_cast<unsigned char>(text.back()) > '.') text += '.';
+  return text;
+}
+
+}  // namespace series

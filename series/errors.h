@@ -1,0 +1,27 @@
+#pragma once
+// The two failures a run can meet. The run catches EConvertError itself (rejected
+// input); EOverflow leaves the run and is shown by whoever started it.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace series {
+
+// The input text is not a 32-bit whole number.
+class EConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The estimate exceeded the largest extended value.
+class EOverflow : public std::runtime_error {
+ public:
+  EOverflow();
+};
+
+// The text an error box shows for a message: a "." is appended unless the
+// message already ends in "." or in a character that sorts before it.
+std::string errorBoxText(std::string_view message);
+
+}  // namespace series

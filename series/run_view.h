@@ -1,0 +1,38 @@
+#pragma once
+// What a run needs from its surroundings. The window, the command line and the
+// tests each provide one; the run knows nothing else of them.
+
+#include <string>
+#include <string_view>
+
+namespace series {
+
+// The boxes a run reads and writes.
+enum class Box { Ea, En, Es, Eungefaehr, EZeit };
+
+// The numbers of the report just written, for views that act on them.
+struct Progress {
+  long double n;
+  double s;
+};
+
+class RunView {
+ public:
+  virtual ~RunView() = default;
+
+  // Local wall-clock time as hour*3600 + minute*60 + second, 0..86399.
+  virtual int secondsOfDay() = 0;
+  virtual std::string text(Box box) const = 0;
+  // Replaces the whole text of the box.
+  virtual void setText(Box box, std::string_view text) = 0;
+  // The user's decimal separator; asked at every report, so a change of locale
+  // during a run shows at the next report.
+  virtual std::string decimalSeparator() const = 0;
+  // Called at the end of every report: dispatch whatever is pending (repaints,
+  // clicks on "Stop") and return without waiting.
+  virtual void dispatchPendingEvents(const Progress& shown) = 0;
+  // A modal message; returns once the user has closed it.
+  virtual void showMessage(std::string_view text) = 0;
+};
+
+}  // namespace series

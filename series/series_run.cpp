@@ -1,0 +1,47 @@
+#include "series/series_run.h"
+
+#include "series/errors.h"
+#include "series/parse.h"
+#include "series/report.h"
+#include "series/texts.h"
+
+namespace series {
+
+RunOutcome runSeries(RunView& view, bool& stopRequested) {
+  RunState run{};
+  run.startSeconds = view.secondsOfDay();
+  stopRequested = false;
+  try {
+    run.a = parseInt32(view.text(Box::Ea));
+  } catch (const EConvertError&) {
+    view.showMessage(texts::kRejected);
+    return RunOutcome::Rejected;
+  }
+
+  // The step is the definition of the result: 1/n and the sum in extended
+  // precision, the sum rounded to a double as it is stored.
+  long double n = 0;
+  double s = 0;
+  long double reportAt = nextReportPoint(0);
+  for (;;) {
+    if (stopRequested) return RunOutcome::Stopped;
+    n += 1;
+    s = static_cast<double>(static_cast<long double>(s) + 1.0L / n);
+    if (n == reportAt) {
+      run.n = n;
+      run.s = s;
+      ShowProgress(run, view);
+      reportAt = nextReportPoint(n);
+    }
+    if (s > run.a) {
+      run.n = n;
+      run.s = s;
+      ShowProgress(run, view);
+      view.setText(Box::Eungefaehr, view.text(Box::En));
+      view.showMessage(texts::kFinished);
+      return RunOutcome::Finished;
+    }
+  }
+}
+
+}  // namespace series
