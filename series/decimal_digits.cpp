@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace series {
 namespace {
@@ -26,7 +25,12 @@ DecimalDigits decimalDigits18(long double x) {
     if (*p != '.') d.digits[d.count++] = *p;
     ++p;
   }
-  d.exponent = std::atoi(p + 1) + 1;  // "e+05": five digits after the first one
+  // "e+05": the first digit stands for 10^5, so six digits precede the point.
+  const char* expText = p + 1;
+  const bool negativeExp = *expText == '-';
+  int exp10 = 0;
+  std::from_chars(expText + 1, res.ptr, exp10);
+  d.exponent = (negativeExp ? -exp10 : exp10) + 1;
   dropTrailingZeros(d);
   return d;
 }

@@ -3,21 +3,27 @@
 #include "series/errors.h"
 #include "series/parse.h"
 #include "series/report.h"
+#include "series/report_points.h"
 #include "series/texts.h"
 
 namespace series {
 
 RunOutcome runSeries(RunView& view, bool& stopRequested) {
-  RunState run{};
-  run.startSeconds = view.secondsOfDay();
+  const long double startSeconds = view.secondsOfDay();
   stopRequested = false;
+  double a;
   try {
-    run.a = parseInt32(view.text(Box::Ea));
+    a = parseInt32(view.text(Box::Ea));
   } catch (const EConvertError&) {
     view.showMessage(texts::kRejected);
     return RunOutcome::Rejected;
   }
+  return runWithBound(a, startSeconds, view, stopRequested);
+}
 
+RunOutcome runWithBound(double a, long double startSeconds, RunView& view,
+                        const bool& stopRequested) {
+  RunState run{a, 0, 0, startSeconds};
   // The step is the definition of the result: 1/n and the sum in extended
   // precision, the sum rounded to a double as it is stored.
   long double n = 0;
@@ -33,7 +39,7 @@ RunOutcome runSeries(RunView& view, bool& stopRequested) {
       ShowProgress(run, view);
       reportAt = nextReportPoint(n);
     }
-    if (s > run.a) {
+    if (s > a) {
       run.n = n;
       run.s = s;
       ShowProgress(run, view);

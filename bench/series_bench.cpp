@@ -1,0 +1,72 @@
+// Steps per second of the run, against the loop written with the literal report
+// test (frac(n / 10^6) each step), side by side in one process.
+#include <benchmark/benchmark.h>
+
+#include "series/report.h"
+#include "series/report_points.h"
+#include "series/series_run.h"
+
+namespace {
+
+class NullView : public series::RunView {
+ public:
+  int secondsOfDay() override { return 0; }
+  std::string text(series::Box) const override { return {}; }
+  void setText(series::Box, std::string_view) override {}
+  std::string decimalSeparator() const override { return "."; }
+  void dispatchPendingEvents(const series::Progress& shown) override { lastN = shown.n; }
+  void showMessage(std::string_view) override {}
+  long double lastN = 0;
+};
+
+// The loop exactly as the run is defined, report test included.
+long double literalRun(double a, series::RunView& view, const bool& stop) {
+  series::RunState run{a, 0, 0, 0};
+  long double n = 0;
+  double s = 0;
+  for (;;) {
+    if (stop) return n;
+    n += 1;
+    s = static_cast<double>(static_cast<long double>(s) + 1.0L / n);
+    if (series::isReportPointLiteral(n)) {
+      run.n = n;
+      run.s = s;
+      series::ShowProgress(run, view);
+    }
+    if (s > a) {
+      run.n = n;
+      run.s = s;
+      series::ShowProgress(run, view);
+      return n;
+    }
+  }
+}
+
+void BM_EngineRun(benchmark::State& state) {
+  NullView view;
+  const bool stop = false;
+  for (auto _ : state) {
+    series::runWithBound(static_cast<double>(state.range(0)), 0, view, stop);
+    benchmark::DoNotOptimize(view.lastN);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(view.lastN));
+}
+
+void BM_LiteralLoop(benchmark::State& state) {
+  NullView view;
+  const bool stop = false;
+  long double n = 0;
+  for (auto _ : state) {
+    n = literalRun(static_cast<double>(state.range(0)), view, stop);
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+}
+
+// a = 17: 13 563 383 terms, past the switch to the larger report step.
+BENCHMARK(BM_EngineRun)->Arg(17)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiteralLoop)->Arg(17)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
