@@ -1,0 +1,18 @@
+#pragma once
+// Boxes for the window tests: every box is recorded and answered at once.
+
+#include <QStringList>
+#include <functional>
+
+#include "ui/message_boxes.h"
+
+class RecordingBoxes : public MessageBoxes {
+ public:
+  RecordingBoxes() { MessageBoxes::install(this); }
+  ~RecordingBoxes() override { MessageBoxes::install(nullptr); }
+  void message(const QString& text) override { messages << text; }
+  void error(const QString& text) override { errors << text; }
+
+  QStringList messages;
+  QStringList errors;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The main window: the question, the input box for a, "Rechne" and "Stop", and the
+// four boxes a run writes.
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "series/run_view.h"
+#include "ui_Unit1.h"
+
+class QLineEdit;
+
+// Set by "Stop", cleared by each run, tested by the run before every step.
+extern bool StopRequested;
+
+class TForm1 : public QWidget, public Ui::TForm1 {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+
+  void Button1Click();
+  void Button2Click();
+
+  bool runActive() const { return runActive_; }
+  QLineEdit* box(series::Box box) const;
+  std::string decimalSeparator() const { return decimalSeparator_; }
+  // The time of day the runs read (tests fix it).
+  void setClock(std::function<int()> clock) { clock_ = std::move(clock); }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void readDecimalSeparator();
+
+  bool runActive_ = false;
+  bool sizedToFrame_ = false;
+  std::string decimalSeparator_ = ".";
+  std::function<int()> clock_;
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,28 @@
+#include "ui/application.h"
+
+#include <QFont>
+#include <QIcon>
+#include <exception>
+
+#include "series/errors.h"
+#include "ui/message_boxes.h"
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  // "MS Sans Serif" is what the window asks for; these are its closest free kin.
+  QFont::insertSubstitutions("MS Sans Serif",
+                             {"Microsoft Sans Serif", "Arial", "Liberation Sans", "DejaVu Sans"});
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/icons/gelvante-reihe-%1.png").arg(size), QSize(size, size));
+  }
+  setWindowIcon(icon);
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    MessageBoxes::current().error(QString::fromStdString(series::errorBoxText(e.what())));
+    return true;
+  }
+}
