@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Runs a = 15 to "Fertig" in the real window under Xvfb and saves docs/window-a15.png.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+(cd "$root/build" && ctest -R '^screenshot_test$' --output-on-failure)
+cp "$root/build/window-a15.png" "$root/docs/window-a15.png"
+echo "saved docs/window-a15.png"

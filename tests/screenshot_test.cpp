@@ -1,0 +1,63 @@
+// The real window on a real X server (Xvfb): a = 15 typed and run to "Fertig", then
+// the screen's pixels of the window saved as a PNG and checked.
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include "ui/Unit1.h"
+#include "ui/application.h"
+
+class ScreenshotTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void finishedRunOfFifteen() {
+    QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+    TForm1 form;
+    Form1 = &form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    form.Ea->setFocus();
+    form.Ea->selectAll();
+    QTest::keyClicks(form.Ea, "15");
+
+    // Answer "Fertig" as a person would: Enter on the box.
+    QString message;
+    auto* poll = new QTimer(&form);
+    connect(poll, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        poll->stop();
+        message = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+      }
+    });
+    poll->start(10);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(message, QString("Fertig"));
+
+    QCOMPARE(form.En->text(), QString(" 1 835 421"));
+    QCOMPARE(form.Es->text(), QString("15.000000378267"));
+    QCOMPARE(form.Eungefaehr->text(), QString(" 1 835 421"));
+
+    QTest::qWait(300);  // let the X server repaint where the box stood
+    const QRect frame = form.frameGeometry();
+    const QImage shot = form.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
+                                                  frame.height()).toImage();
+    QVERIFY(shot.save(REIHE_SCREENSHOT_PATH));
+    const qreal dpr = shot.devicePixelRatio();
+    QCOMPARE(shot.size(), (QSizeF(684, 375) * dpr).toSize());
+    // The title label's aqua, read back from the screen.
+    const QPoint inTitle = form.Label5->mapTo(&form, QPoint(3, 3)) + (form.geometry().topLeft() - frame.topLeft());
+    QCOMPARE(shot.pixelColor(inTitle * dpr), QColor(0x00, 0xff, 0xff));
+  }
+};
+
+int main(int argc, char** argv) {
+  Application app(argc, argv);
+  ScreenshotTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "screenshot_test.moc"
