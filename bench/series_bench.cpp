@@ -46,7 +46,7 @@ void BM_EngineRun(benchmark::State& state) {
   NullView view;
   const bool stop = false;
   for (auto _ : state) {
-    series::runWithBound(static_cast<double>(state.range(0)), 0, view, stop);
+    series::runPlainSteps(static_cast<double>(state.range(0)), 0, view, stop);
     benchmark::DoNotOptimize(view.lastN);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(view.lastN));

@@ -1,6 +1,7 @@
 #include "cli/console_view.h"
 
 #include <clocale>
+#include <limits>
 
 #include "series/local_clock.h"
 
@@ -38,6 +39,10 @@ void ConsoleView::dispatchPendingEvents(const series::Progress& shown) {
     std::fputc('\n', out_);
   }
   if (stopAt_ && shown.n >= *stopAt_) stopRequested_ = true;
+}
+
+long double ConsoleView::reportWantedAt() const {
+  return stopAt_ ? *stopAt_ : std::numeric_limits<long double>::infinity();
 }
 
 std::string localeDecimalSeparator() {

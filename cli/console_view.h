@@ -22,6 +22,9 @@ class ConsoleView : public series::RunView {
   std::string decimalSeparator() const override { return separator_; }
   void dispatchPendingEvents(const series::Progress& shown) override;
   void showMessage(std::string_view) override {}
+  // Without --quiet every report is a line; with it, only the last one matters.
+  bool seesEveryReport() const override { return !quiet_; }
+  long double reportWantedAt() const override;
 
   // En, Es, Eungefaehr and EZeit as they stand now.
   std::string boxesLine() const;

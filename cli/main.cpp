@@ -9,7 +9,7 @@
 
 namespace {
 
-enum ExitCode { kOk = 0, kOverflow = 1, kRejected = 2, kUsage = 2 };
+enum ExitCode { kOk = 0, kOverflow = 1, kRejected = 2, kUsage = 2, kFrozen = 3 };
 
 void printLine(const std::string& line) {
   std::fputs(line.c_str(), stdout);
@@ -56,6 +56,13 @@ int main(int argc, char** argv) {
     case series::RunOutcome::Stopped:
       if (options.quiet) printLine(view.lastReportLine());
       return kOk;
+    case series::RunOutcome::Frozen:
+      // A window would wait here for "Stop"; a script is better told.
+      if (options.quiet) printLine(view.lastReportLine());
+      std::fflush(stdout);
+      std::fputs("reihe-cli: n has reached 2^64 and stops growing; the run can no longer change\n",
+                 stderr);
+      return kFrozen;
   }
   return kOk;
 }

@@ -7,11 +7,32 @@
 
 namespace series {
 
+namespace {
+
+long double estimate(double a, long double n, double s) {
+  return std::exp(std::log(n) + (static_cast<long double>(a) - static_cast<long double>(s)));
+}
+
+}  // namespace
+
 long double estimatedFinish(double a, long double n, double s) {
-  const long double estimate =
-      std::exp(std::log(n) + (static_cast<long double>(a) - static_cast<long double>(s)));
-  if (std::isinf(estimate)) throw EOverflow();
-  return estimate;
+  const long double e = estimate(a, n, s);
+  if (std::isinf(e)) throw EOverflow();
+  return e;
+}
+
+bool estimateOverflows(double a, long double n, double s) { return std::isinf(estimate(a, n, s)); }
+
+long double overflowingEstimateExponent() {
+  static const long double limit = [] {
+    long double fits = 11356, overflows = 11357;  // bisect to neighbouring values
+    while (std::nextafter(fits, overflows) != overflows) {
+      const long double mid = fits + (overflows - fits) / 2;
+      (std::isinf(std::exp(mid)) ? overflows : fits) = mid;
+    }
+    return overflows;
+  }();
+  return limit;
 }
 
 long double elapsedSeconds(long double startSeconds, int nowSeconds) {

@@ -15,6 +15,11 @@ struct RunState {
 // n * e^(a - s), evaluated as exp(ln n + (a - s)) in extended precision: the n at
 // which s would reach a. Throws EOverflow when it exceeds the extended range.
 long double estimatedFinish(double a, long double n, double s);
+// Whether estimatedFinish(a, n, s) throws.
+bool estimateOverflows(double a, long double n, double s);
+// The smallest ln n + (a - s) whose exponential overflows: ln of the largest
+// extended value, 11356.5234...
+long double overflowingEstimateExponent();
 
 // Seconds since the start. Across local midnight the seconds of day start again
 // from zero; a negative difference is therefore a day short.

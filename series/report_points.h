@@ -2,6 +2,7 @@
 // Where a run reports: n = 1, 2, ..., 9 million, then every multiple of 10 million.
 
 #include <cmath>
+#include <cstdint>
 
 namespace series {
 
@@ -22,5 +23,24 @@ inline bool isReportPointLiteral(long double n) {
 inline long double nextReportPoint(long double n) {
   return n + (n < kLargeStepsFrom ? kSmallReportStep : kLargeReportStep);
 }
+
+// The report points numbered 1, 2, 3, ...: 1..10 are the millions up to 10^7,
+// from there every ten millions. Lets the run treat runs of points in bulk.
+namespace report_index {
+
+inline constexpr std::uint64_t kSmall = 1'000'000;
+inline constexpr std::uint64_t kLarge = 10'000'000;
+// The last point below 2^64 is 18 446 744 073 700 000 000.
+inline constexpr std::uint64_t kLast = UINT64_MAX / kLarge + 9;
+
+inline std::uint64_t point(std::uint64_t k) { return k <= 10 ? k * kSmall : (k - 9) * kLarge; }
+// The number of points at or below n.
+inline std::uint64_t countUpTo(std::uint64_t n) { return n < kLarge ? n / kSmall : n / kLarge + 9; }
+// point(k) for any k, also past the last point below 2^64 (exact in extended).
+inline long double pointAsExtended(std::uint64_t k) {
+  return k <= 10 ? static_cast<long double>(k) * 1e6L : static_cast<long double>(k - 9) * 1e7L;
+}
+
+}  // namespace report_index
 
 }  // namespace series

@@ -2,6 +2,7 @@
 // What a run needs from its surroundings. The window, the command line and the
 // tests each provide one; the run knows nothing else of them.
 
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,17 @@ class RunView {
   virtual void dispatchPendingEvents(const Progress& shown) = 0;
   // A modal message; returns once the user has closed it.
   virtual void showMessage(std::string_view text) = 0;
+
+  // Which report points the view sees. One that sees every report gets each one
+  // written and dispatched; any other lets the run pass over report points in
+  // bulk and shows only the final report, a failing one (with the one before it),
+  // the first at or after reportWantedAt(), and whenever refreshDue() says so.
+  virtual bool seesEveryReport() const { return true; }
+  // Asked each time the run has passed report points: show the latest one now?
+  virtual bool refreshDue() { return false; }
+  virtual long double reportWantedAt() const {
+    return std::numeric_limits<long double>::infinity();
+  }
 };
 
 }  // namespace series

@@ -1,6 +1,7 @@
 #include "series/series_run.h"
 
 #include "series/errors.h"
+#include "series/fast_run.h"
 #include "series/parse.h"
 #include "series/report.h"
 #include "series/report_points.h"
@@ -18,17 +19,18 @@ RunOutcome runSeries(RunView& view, bool& stopRequested) {
     view.showMessage(texts::kRejected);
     return RunOutcome::Rejected;
   }
-  return runWithBound(a, startSeconds, view, stopRequested);
+  return runFast(a, startSeconds, view, stopRequested);
 }
 
-RunOutcome runWithBound(double a, long double startSeconds, RunView& view,
-                        const bool& stopRequested) {
+RunOutcome runPlainSteps(double a, long double startSeconds, RunView& view,
+                         const bool& stopRequested, SeriesState from) {
   RunState run{a, 0, 0, startSeconds};
   // The step is the definition of the result: 1/n and the sum in extended
   // precision, the sum rounded to a double as it is stored.
-  long double n = 0;
-  double s = 0;
-  long double reportAt = nextReportPoint(0);
+  long double n = from.n;
+  double s = from.s;
+  long double reportAt =
+      report_index::pointAsExtended(report_index::countUpTo(static_cast<std::uint64_t>(n)) + 1);
   for (;;) {
     if (stopRequested) return RunOutcome::Stopped;
     n += 1;

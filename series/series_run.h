@@ -5,16 +5,28 @@
 
 namespace series {
 
-enum class RunOutcome { Rejected, Finished, Stopped };
+enum class RunOutcome {
+  Rejected,
+  Finished,
+  Stopped,
+  Frozen,  // n reached 2^64: nothing can change any more, only Stop ends the run
+};
+
+// A point on the way of a run: n terms added, sum s.
+struct SeriesState {
+  long double n = 0;
+  double s = 0;
+};
 
 // Runs to the end inside the call. `stopRequested` is cleared at the start and
 // tested before every step; it can only become true while the view dispatches
-// events. EOverflow from a report leaves the run.
+// events. EOverflow from a report leaves the run. Computes in stretches (runFast).
 RunOutcome runSeries(RunView& view, bool& stopRequested);
 
-// The loop of a run whose bound is known: the tests use it with bounds that no
-// input text gives (a double whose finishing n is a report point).
-RunOutcome runWithBound(double a, long double startSeconds, RunView& view,
-                        const bool& stopRequested);
+// The loop as defined, one step at a time: the reference the fast run is held to.
+// Starts from `from`; the tests also give bounds that no input text gives (a double
+// whose finishing n is a report point).
+RunOutcome runPlainSteps(double a, long double startSeconds, RunView& view,
+                         const bool& stopRequested, SeriesState from = {});
 
 }  // namespace series

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ class FakeView : public series::RunView {
     if (onReport) onReport(reports.back());
   }
   void showMessage(std::string_view t) override { messages.emplace_back(t); }
+  bool seesEveryReport() const override { return everyReport; }
+  bool refreshDue() override { return refresh && refresh(); }
+  long double reportWantedAt() const override { return wantedAt; }
 
   std::string& box(series::Box b) { return boxes[static_cast<int>(b)]; }
 
@@ -38,6 +42,9 @@ class FakeView : public series::RunView {
   std::string separator = ".";
   std::function<int()> clock;
   std::function<void(const ReportRecord&)> onReport;  // e.g. press "Stop"
+  bool everyReport = true;
+  std::function<bool()> refresh;
+  long double wantedAt = std::numeric_limits<long double>::infinity();
   std::vector<ReportRecord> reports;
   std::vector<std::string> messages;
 };

@@ -98,7 +98,7 @@ TEST(SeriesRun, FinishOnAReportPointReportsTwice) {
   const double a = sumAfter(999999);
   FakeView view;
   bool stop = false;
-  ASSERT_EQ(series::runWithBound(a, 0, view, stop), RunOutcome::Finished);
+  ASSERT_EQ(series::runPlainSteps(a, 0, view, stop), RunOutcome::Finished);
   ASSERT_EQ(view.reports.size(), 2u);
   EXPECT_EQ(view.reports[0].n, 1e6L);
   EXPECT_EQ(view.reports[1].n, 1e6L);
@@ -109,7 +109,7 @@ TEST(SeriesRun, FinishOnAReportPointReportsTwice) {
 TEST(SeriesRun, StopSetBeforeTheFirstStepEndsTheLoopAtOnce) {
   FakeView view;
   const bool stop = true;
-  EXPECT_EQ(series::runWithBound(40, 0, view, stop), RunOutcome::Stopped);
+  EXPECT_EQ(series::runPlainSteps(40, 0, view, stop), RunOutcome::Stopped);
   EXPECT_TRUE(view.reports.empty());
   EXPECT_TRUE(view.messages.empty());
 }

@@ -1,0 +1,333 @@
+#include "series/fast_run.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "series/report.h"
+#include "series/report_points.h"
+#include "series/step_classes.h"
+#include "series/texts.h"
+
+namespace series {
+namespace {
+
+namespace ri = report_index;
+
+constexpr std::uint64_t kLastN = UINT64_MAX;  // 2^64 - 1; one step more and n stops
+constexpr long double kTwoTo64 = 18446744073709551616.0L;
+constexpr std::uint64_t kMantissaSpan = std::uint64_t{1} << 52;  // ulps in a binade
+
+// Where stretches are at least this long on average, jumping over them beats
+// stepping (a stretch costs a few exact steps at its boundary).
+constexpr long double kStretchWorthIt = 32;
+
+double step(double s, long double n) {
+  return static_cast<double>(static_cast<long double>(s) + 1.0L / n);
+}
+
+std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
+double fromBits(std::uint64_t b) { return std::bit_cast<double>(b); }
+
+// The first n from which stretches in the binade of 2^e are long enough: a class
+// lasts about n^2 * ulp steps.
+std::uint64_t stretchesFrom(int e) {
+  return static_cast<std::uint64_t>(std::sqrt(kStretchWorthIt * std::ldexp(1.0L, 52 - e)));
+}
+
+class FastRun {
+ public:
+  FastRun(double a, long double startSeconds, RunView& view, const bool& stop, SeriesState from)
+      : a_(a),
+        view_(view),
+        stop_(stop),
+        seesEvery_(view.seesEveryReport()),
+        n_(from.n >= kTwoTo64 ? kLastN : static_cast<std::uint64_t>(from.n)),
+        frozen_(from.n >= kTwoTo64),
+        s_(from.s),
+        binade_(0) {
+    run_.a = a;
+    run_.startSeconds = startSeconds;
+  }
+
+  RunOutcome run();
+
+ private:
+  enum class Next { Go, Stopped };
+
+  // Literal steps up to n == limit or the finish; true when s passed a.
+  bool plainSteps(std::uint64_t limit);
+  // One stretch of equal increments, its report points, its finish.
+  template <class Report>
+  bool stretch(Report&& onPoints);
+
+  // Report points first..last (by number) with s(n) from `sAt`.
+  template <class SAt>
+  Next reportPoints(std::uint64_t first, std::uint64_t last, const SAt& sAt);
+  template <class SAt>
+  Next passOver(std::uint64_t first, std::uint64_t last, const SAt& sAt);
+  template <class SAt>
+  std::uint64_t firstOverflow(std::uint64_t first, std::uint64_t last, const SAt& sAt) const;
+  void show(long double n, double s);
+  // Before a report that fails: the boxes hold the report before it in full.
+  Next showPreviousPoint(long double failingN);
+  RunOutcome finish(long double n, double s);
+
+  const Binade& binadeOf(double s) {
+    const int e = std::ilogb(s);
+    if (e != binade_.exponent()) binade_ = Binade(e);
+    return binade_;
+  }
+
+  double a_;
+  RunView& view_;
+  const bool& stop_;
+  const bool seesEvery_;
+  RunState run_{};
+  std::uint64_t n_;
+  bool frozen_;
+  double s_;
+  Binade binade_;
+  struct Point {
+    long double n = 0;
+    double s = 0;
+  };
+  Point lastPoint_;          // the last report point passed, shown or not
+  long double shownN_ = -1;  // the n whose report the boxes show
+};
+
+RunOutcome FastRun::run() {
+  if (stop_) return RunOutcome::Stopped;
+  const auto pointsUpToNow = [this](std::uint64_t before) {
+    const std::uint64_t first = ri::countUpTo(before) + 1, last = ri::countUpTo(n_);
+    return std::pair{first, last};
+  };
+  while (!frozen_) {
+    const std::uint64_t before = n_;
+    bool finished;
+    Next next = Next::Go;
+    if (n_ >= 1 && n_ >= stretchesFrom(std::ilogb(s_))) {
+      finished = stretch([&](std::uint64_t first, std::uint64_t last, auto sAt) {
+        next = reportPoints(first, last, sAt);
+      });
+    } else {
+      const std::uint64_t nextPoint = ri::point(ri::countUpTo(n_) + 1);
+      std::uint64_t limit = n_ < ri::point(ri::kLast) ? nextPoint : kLastN;
+      if (n_ >= 1) {
+        const std::uint64_t worth = stretchesFrom(std::ilogb(s_));
+        if (worth > n_ && worth < limit) limit = worth;
+      }
+      finished = plainSteps(limit);
+      const auto [first, last] = pointsUpToNow(before);
+      if (first <= last) next = reportPoints(first, last, [this](long double) { return s_; });
+    }
+    if (next == Next::Stopped) return RunOutcome::Stopped;
+    if (finished) return finish(static_cast<long double>(n_), s_);
+    if (n_ == kLastN) {
+      s_ = step(s_, kTwoTo64);
+      if (s_ > a_) return finish(kTwoTo64, s_);
+      frozen_ = true;
+    }
+  }
+  // Nothing can change any more: leave the last report point in the boxes.
+  if (lastPoint_.n > 0 && lastPoint_.n != shownN_) {
+    show(lastPoint_.n, lastPoint_.s);
+    if (stop_) return RunOutcome::Stopped;
+  }
+  return RunOutcome::Frozen;
+}
+
+bool FastRun::plainSteps(std::uint64_t limit) {
+  long double n = static_cast<long double>(n_);
+  const long double end = static_cast<long double>(limit);
+  double s = s_;
+  bool finished = false;
+  while (n < end) {
+    n += 1;
+    s = step(s, n);
+    if (s > a_) {
+      finished = true;
+      break;
+    }
+  }
+  n_ = static_cast<std::uint64_t>(n);
+  s_ = s;
+  return finished;
+}
+
+template <class Report>
+bool FastRun::stretch(Report&& onPoints) {
+  const Binade& b = binadeOf(s_);
+  const std::uint64_t first = n_ + 1;
+  const StepClass c = b.classAt(first);
+  const std::uint64_t base = bitsOf(b.base());
+  const std::uint64_t s0 = bitsOf(s_) - base;  // s in ulps above 2^e
+  // After a halfway step s is even, and every later step of the stretch adds the
+  // increment of an even s.
+  const std::uint64_t firstInc = static_cast<std::uint64_t>((s0 & 1) ? c.fromOdd : c.fromEven);
+  const std::uint64_t inc = static_cast<std::uint64_t>(c.fromEven);
+  // Stay clear of the binade's top, where the extended grid coarsens: every step
+  // of the stretch starts at least largest() + 2 ulps below it.
+  const std::uint64_t clear = static_cast<std::uint64_t>(c.largest()) + 2;
+  if (s0 + clear > kMantissaSpan) {  // cross the edge with a literal step
+    const bool finished = plainSteps(first);
+    const std::uint64_t k = ri::countUpTo(n_);
+    if (k > ri::countUpTo(n_ - 1)) onPoints(k, k, [this](long double) { return s_; });
+    return finished;
+  }
+  std::uint64_t cap = kLastN;
+  if (inc > 0) {
+    const std::uint64_t room = kMantissaSpan - clear;  // highest start of a step
+    const std::uint64_t steps = s0 + firstInc > room ? 1 : 2 + (room - s0 - firstInc) / inc;
+    if (steps < cap - n_) cap = n_ + steps;
+  }
+  std::uint64_t last = b.lastOfClass(first, c, cap);
+
+  // s after the step to n, for n in first..last.
+  const auto ulpsAt = [=](std::uint64_t n) { return s0 + firstInc + inc * (n - first); };
+  bool finished = false;
+  if (a_ < std::ldexp(b.base(), 1)) {
+    const std::uint64_t aUlps = bitsOf(a_) - base;  // a >= s here, on the same grid
+    std::uint64_t finishN = 0;
+    if (s0 + firstInc > aUlps) {
+      finishN = first;
+    } else if (inc > 0) {
+      finishN = first + (aUlps - s0 - firstInc) / inc + 1;
+    }
+    if (finishN != 0 && finishN <= last) {
+      last = finishN;
+      finished = true;
+    }
+  }
+  const std::uint64_t firstPoint = ri::countUpTo(n_) + 1, lastPoint = ri::countUpTo(last);
+  if (firstPoint <= lastPoint) {
+    onPoints(firstPoint, lastPoint, [&](long double n) {
+      return fromBits(base + ulpsAt(static_cast<std::uint64_t>(n)));
+    });
+  }
+  n_ = last;
+  s_ = fromBits(base + ulpsAt(last));
+  return finished;
+}
+
+template <class SAt>
+FastRun::Next FastRun::reportPoints(std::uint64_t first, std::uint64_t last, const SAt& sAt) {
+  if (seesEvery_) {
+    for (std::uint64_t k = first; k <= last; ++k) {
+      const long double n = static_cast<long double>(ri::point(k));
+      show(n, sAt(n));
+      if (stop_) return Next::Stopped;
+    }
+    return Next::Go;
+  }
+  // A point the view asks for (the command line's --stop-at) is always shown.
+  const long double wanted = view_.reportWantedAt();
+  if (wanted <= static_cast<long double>(ri::point(last))) {
+    std::uint64_t k = wanted <= 1 ? 1 : ri::countUpTo(static_cast<std::uint64_t>(std::ceil(wanted)) - 1) + 1;
+    if (k >= first) {
+      if (k > first && passOver(first, k - 1, sAt) == Next::Stopped) return Next::Stopped;
+      const long double n = static_cast<long double>(ri::point(k));
+      if (firstOverflow(k, k, sAt) != 0 && showPreviousPoint(n) == Next::Stopped) return Next::Stopped;
+      show(n, sAt(n));
+      if (stop_) return Next::Stopped;
+      return k < last ? passOver(k + 1, last, sAt) : Next::Go;
+    }
+  }
+  return passOver(first, last, sAt);
+}
+
+template <class SAt>
+FastRun::Next FastRun::passOver(std::uint64_t first, std::uint64_t last, const SAt& sAt) {
+  if (const std::uint64_t k = firstOverflow(first, last, sAt)) {
+    const long double n = static_cast<long double>(ri::point(k));
+    if (k > first) {
+      const long double before = static_cast<long double>(ri::point(k - 1));
+      lastPoint_ = {before, sAt(before)};
+    }
+    if (showPreviousPoint(n) == Next::Stopped) return Next::Stopped;
+    show(n, sAt(n));  // throws EOverflow
+  }
+  const long double n = static_cast<long double>(ri::point(last));
+  lastPoint_ = {n, sAt(n)};
+  if (view_.refreshDue()) {
+    show(lastPoint_.n, lastPoint_.s);
+    if (stop_) return Next::Stopped;
+  }
+  return Next::Go;
+}
+
+// The first report point in first..last whose estimate overflows, 0 if none.
+// Ranges whose estimate stays clearly below the limit are passed in one test; only
+// those that come near it are split.
+template <class SAt>
+std::uint64_t FastRun::firstOverflow(std::uint64_t first, std::uint64_t last,
+                                     const SAt& sAt) const {
+  const auto overflowsAt = [&](std::uint64_t k) {
+    const long double n = static_cast<long double>(ri::point(k));
+    return estimateOverflows(a_, n, sAt(n));
+  };
+  const long double nFirst = static_cast<long double>(ri::point(first));
+  const long double nLast = static_cast<long double>(ri::point(last));
+  const double sFirst = sAt(nFirst);
+  // s never falls, so ln n + (a - s) over the range is at most this.
+  const long double bound =
+      std::log(nLast) + (static_cast<long double>(a_) - static_cast<long double>(sFirst));
+  if (bound < overflowingEstimateExponent() - 1e-9L) return 0;
+  if (first == last) return overflowsAt(first) ? first : 0;
+  if (sAt(nLast) == sFirst) {
+    // s stands still: the estimate grows with n, the first overflow is a bisection.
+    if (!overflowsAt(last)) return 0;
+    std::uint64_t lo = first, hi = last;  // the answer lies in lo..hi
+    while (lo < hi) {
+      const std::uint64_t mid = lo + (hi - lo) / 2;
+      if (overflowsAt(mid)) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    return lo;
+  }
+  const std::uint64_t mid = first + (last - first) / 2;
+  if (const std::uint64_t k = firstOverflow(first, mid, sAt)) return k;
+  return firstOverflow(mid + 1, last, sAt);
+}
+
+void FastRun::show(long double n, double s) {
+  run_.n = n;
+  run_.s = s;
+  shownN_ = -1;  // a failing report writes only En and Es
+  ShowProgress(run_, view_);
+  shownN_ = n;
+  lastPoint_ = {n, s};
+}
+
+FastRun::Next FastRun::showPreviousPoint(long double failingN) {
+  if (lastPoint_.n > 0 && lastPoint_.n < failingN && lastPoint_.n != shownN_) {
+    show(lastPoint_.n, lastPoint_.s);
+    if (stop_) return Next::Stopped;
+  }
+  return Next::Go;
+}
+
+RunOutcome FastRun::finish(long double n, double s) {
+  if (estimateOverflows(a_, n, s) && showPreviousPoint(n) == Next::Stopped) {
+    return RunOutcome::Stopped;
+  }
+  run_.n = n;
+  run_.s = s;
+  ShowProgress(run_, view_);
+  view_.setText(Box::Eungefaehr, view_.text(Box::En));
+  view_.showMessage(texts::kFinished);
+  return RunOutcome::Finished;
+}
+
+}  // namespace
+
+RunOutcome runFast(double a, long double startSeconds, RunView& view, const bool& stopRequested,
+                   SeriesState from) {
+  return FastRun(a, startSeconds, view, stopRequested, from).run();
+}
+
+}  // namespace series

@@ -1,0 +1,75 @@
+#include "series/step_classes.h"
+
+#include <cmath>
+
+namespace series {
+
+Binade::Binade(int exponent)
+    : exponent_(exponent),
+      base_(std::ldexp(1.0, exponent)),
+      ulp_(std::ldexp(1.0, exponent - 52)),
+      ulpsPerUnit_(std::ldexp(1.0L, 52 - exponent)) {}
+
+StepClass Binade::classAt(std::uint64_t n) const {
+  const long double term = 1.0L / static_cast<long double>(n);
+  const double odd = base_ + ulp_;
+  const double fromEven = static_cast<double>(static_cast<long double>(base_) + term);
+  const double fromOdd = static_cast<double>(static_cast<long double>(odd) + term);
+  return {static_cast<std::int64_t>((fromEven - base_) / ulp_),
+          static_cast<std::int64_t>((fromOdd - odd) / ulp_)};
+}
+
+std::uint64_t Binade::estimatedEnd(StepClass c) const {
+  // 1/n in ulps is r; the extended sum sits on a grid of ulp/2048. A class of m
+  // ulps lasts while r >= m - 1/2 + 1/4096; a halfway class of k + 1/2 ulps while
+  // r >= k + 1/2 - 1/4096.
+  constexpr long double kGridHalf = 1.0L / 4096;
+  long double r;
+  if (c.isHalfway()) {
+    r = static_cast<long double>(c.fromEven < c.fromOdd ? c.fromEven : c.fromOdd) + 0.5L - kGridHalf;
+  } else if (c.fromEven == 0) {
+    return UINT64_MAX;  // s no longer changes in this binade
+  } else {
+    r = static_cast<long double>(c.fromEven) - 0.5L + kGridHalf;
+  }
+  const long double n = std::floor(ulpsPerUnit_ / r);
+  return n >= 18446744073709551615.0L ? UINT64_MAX : static_cast<std::uint64_t>(n);
+}
+
+std::uint64_t Binade::lastOfClass(std::uint64_t first, StepClass c, std::uint64_t cap) const {
+  // The estimate is good to an n or two; exact steps at the boundary decide.
+  std::uint64_t lo = first;  // classAt(lo) == c
+  std::uint64_t hi;          // classAt(hi) != c
+  std::uint64_t guess = estimatedEnd(c);
+  guess = guess < first ? first : (guess > cap ? cap : guess);
+  if (guess == lo || classAt(guess) == c) {
+    lo = guess;
+    for (std::uint64_t step = 1;; step *= 2) {
+      if (lo == cap) return cap;
+      const std::uint64_t next = cap - lo > step ? lo + step : cap;
+      if (classAt(next) != c) {
+        hi = next;
+        break;
+      }
+      lo = next;
+    }
+  } else {
+    hi = guess;
+    for (std::uint64_t step = 1;; step *= 2) {
+      const std::uint64_t next = hi - lo > step ? hi - step : lo;
+      if (next == lo) break;
+      if (classAt(next) == c) {
+        lo = next;
+        break;
+      }
+      hi = next;
+    }
+  }
+  while (hi - lo > 1) {
+    const std::uint64_t mid = lo + (hi - lo) / 2;
+    (classAt(mid) == c ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+}  // namespace series

@@ -1,0 +1,216 @@
+// The fast run against the plain step loop: the same n and s, bit for bit, at
+// every report point and at the finish.
+#include "series/fast_run.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+
+#include "fake_view.h"
+#include "series/errors.h"
+#include "series/report.h"
+#include "series/series_run.h"
+
+namespace {
+
+using series::RunOutcome;
+using series::SeriesState;
+using testing_support::FakeView;
+
+struct Trace {
+  RunOutcome outcome;
+  std::vector<testing_support::ReportRecord> reports;
+};
+
+// Runs one engine with every report seen, stopping at the first report >= stopAt.
+template <class Engine>
+Trace trace(Engine engine, double a, SeriesState from = {},
+            long double stopAt = std::numeric_limits<long double>::infinity()) {
+  FakeView view;
+  bool stop = false;
+  view.onReport = [&](const testing_support::ReportRecord& r) { stop = r.n >= stopAt; };
+  const RunOutcome outcome = engine(a, 0, view, stop, from);
+  return {outcome, view.reports};
+}
+
+void expectSameTrace(const Trace& plain, const Trace& fast) {
+  ASSERT_EQ(plain.outcome, fast.outcome);
+  ASSERT_EQ(plain.reports.size(), fast.reports.size());
+  for (std::size_t i = 0; i < plain.reports.size(); ++i) {
+    const auto& p = plain.reports[i];
+    const auto& f = fast.reports[i];
+    ASSERT_EQ(p.n, f.n) << "report " << i;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(p.s), std::bit_cast<std::uint64_t>(f.s))
+        << "report " << i << " at n = " << static_cast<double>(p.n);
+    ASSERT_EQ(p.En + p.Es + p.Eungefaehr, f.En + f.Es + f.Eungefaehr) << "report " << i;
+  }
+}
+
+const auto plainEngine = [](double a, long double t0, series::RunView& v, const bool& stop,
+                            SeriesState from) { return series::runPlainSteps(a, t0, v, stop, from); };
+const auto fastEngine = [](double a, long double t0, series::RunView& v, const bool& stop,
+                           SeriesState from) { return series::runFast(a, t0, v, stop, from); };
+
+TEST(FastRun, FinishesLikeThePlainLoopForEveryBoundUpTo21) {
+  for (int a = -3; a <= 21; ++a) {
+    SCOPED_TRACE(a);
+    expectSameTrace(trace(plainEngine, a), trace(fastEngine, a));
+  }
+}
+
+TEST(FastRun, BoundFinishingOnAReportPointReportsTwice) {
+  // s just before the 10^8th term: the finish falls on a report point.
+  const Trace plain = trace(plainEngine, 0, {}, 99e6L);
+  double s = plain.reports.back().s;
+  long double n = plain.reports.back().n;
+  while (n < 1e8L - 1) s = static_cast<double>(static_cast<long double>(s) + 1.0L / (n += 1));
+  const Trace p = trace(plainEngine, s), f = trace(fastEngine, s);
+  expectSameTrace(p, f);
+  ASSERT_GE(f.reports.size(), 2u);
+  EXPECT_EQ(f.reports.back().n, 1e8L);
+  EXPECT_EQ(f.reports[f.reports.size() - 2].n, 1e8L);
+}
+
+struct Region {
+  const char* what;
+  SeriesState from;
+  long double stopAt;  // report point to stop at
+};
+
+void PrintTo(const Region& r, std::ostream* os) { *os << r.what; }
+
+class FastRunRegion : public ::testing::TestWithParam<Region> {};
+
+// States the plain loop reaches only after hours or weeks; the arithmetic of a
+// step depends only on n and s, so a synthetic state shows the same behaviour.
+TEST_P(FastRunRegion, MatchesThePlainLoopReportForReport) {
+  const Region& r = GetParam();
+  const double a = 1000;  // above every start; its estimate stays finite
+  expectSameTrace(trace(plainEngine, a, r.from, r.stopAt), trace(fastEngine, a, r.from, r.stopAt));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, FastRunRegion,
+    // In ulps of s, 1/n is r = 2^(52-e) / n. A class of m ulps ends at r = m - 1/2 +
+    // 1/4096, the halfway class after it at r = m - 1/2 - 1/4096; the states below
+    // sit 5e7 terms before such boundaries, with even and odd s (the halfway steps
+    // depend on the parity).
+    ::testing::Values(
+        // s in [16, 32) with about 2800 ulps a step: classes of 3.5e7 terms, halfway
+        // stretches of 1.7e4.
+        Region{"dense", {1e11L, 25.9}, 1e11L + 2e8L},
+        // 7 ulps a step, into the halfway stretch at 6.5, and out of it to 6.
+        Region{"into halfway 6.5", {43302216135468.0L - 5e7L, 31.0}, 43302216135468.0L + 1e8L},
+        Region{"into halfway 6.5 odd", {43302216135468.0L - 5e7L, std::nextafter(31.0, 32.0)},
+               43302216135468.0L + 1e8L},
+        Region{"out of halfway 6.5", {43305469128454.0L - 5e7L, 31.0}, 43305469128454.0L + 1e8L},
+        // The binade edge of s at 32, crossed with increments of about 6 ulps.
+        Region{"edge at 32", {4.3e13L, 32.0 - std::ldexp(57.0, 4 - 52)}, 4.3e13L + 3e7L},
+        // The edge at 64, crossed at about one ulp a step.
+        Region{"edge at 64", {1.2e14L, 64.0 - std::ldexp(40.0, 5 - 52)}, 1.2e14L + 2e8L},
+        // The last increments: 1 ulp, the halfway stretch at 1/2, then s stands still.
+        Region{"into halfway 0.5", {281337604833295.0L - 5e7L, 33.5}, 281337604833295.0L + 1e8L},
+        Region{"into halfway 0.5 odd", {281337604833295.0L - 5e7L, std::nextafter(33.5, 64.0)},
+               281337604833295.0L + 1e8L},
+        Region{"into the stall", {281612482805776.0L - 5e7L, 33.5}, 281612482805776.0L + 1e8L},
+        Region{"into the stall odd", {281612482805776.0L - 5e7L, std::nextafter(33.5, 64.0)},
+               281612482805776.0L + 1e8L},
+        // s in [2, 4) at large n: many ulps per step.
+        Region{"low binade", {5e12L, 3.5}, 5e12L + 2e8L},
+        // The last report points below 2^64.
+        Region{"near 2^64", {18446744073000000000.0L, 33.75}, 18446744073700000000.0L}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST(FastRun, FreezesAtTwoToTheSixtyFour) {
+  FakeView view;
+  bool stop = false;
+  EXPECT_EQ(series::runFast(40, 0, view, stop, {18446744073000000000.0L, 33.75}),
+            RunOutcome::Frozen);
+  EXPECT_EQ(view.reports.back().n, 18446744073700000000.0L);
+}
+
+TEST(FastRun, PassesOverReportsInBulkAndShowsTheLastOneWhenFrozen) {
+  FakeView view;
+  view.everyReport = false;
+  bool stop = false;
+  EXPECT_EQ(series::runFast(40, 0, view, stop, {2.8e14L, 33.5}), RunOutcome::Frozen);
+  ASSERT_EQ(view.reports.size(), 1u);
+  EXPECT_EQ(view.reports[0].n, 18446744073700000000.0L);
+  EXPECT_EQ(view.reports[0].En, "1.84467440737E19");  // 20 digits: general form
+}
+
+TEST(FastRun, ShowsTheWantedReportAndRefreshesWhenDue) {
+  FakeView view;
+  view.everyReport = false;
+  view.wantedAt = 25e6L + 1;
+  bool stop = false;
+  int asked = 0;
+  view.refresh = [&] { return ++asked == 2; };
+  view.onReport = [&](const testing_support::ReportRecord& r) { stop = r.n >= 1e9L; };
+  ASSERT_EQ(series::runFast(40, 0, view, stop), RunOutcome::Stopped);
+  ASSERT_GE(view.reports.size(), 2u);
+  EXPECT_EQ(view.reports[0].n, 2e6L);  // the second pass over report points
+  EXPECT_EQ(view.reports[1].n, 3e7L);  // the first report at or after 25 000 001
+  const Trace plain = trace(plainEngine, 40, {}, 3e7L);
+  EXPECT_EQ(view.reports[1].Es, plain.reports.back().Es);
+}
+
+TEST(FastRun, QuietRunFinishesWithOneReport) {
+  FakeView view("21");
+  view.everyReport = false;
+  bool stop = false;
+  ASSERT_EQ(series::runSeries(view, stop), RunOutcome::Finished);
+  ASSERT_EQ(view.reports.size(), 1u);
+  EXPECT_EQ(view.reports[0].En, " 740 461 601");
+  EXPECT_EQ(view.text(series::Box::Eungefaehr), " 740 461 601");
+}
+
+// The first overflowing report, found in bulk, writes En and Es over the full
+// texts of the report before it, as a run that writes every report leaves them.
+TEST(FastRun, OverflowAfterTheStallIsFoundAtItsReport) {
+  FakeView view("11357");
+  view.everyReport = false;
+  bool stop = false;
+  EXPECT_THROW(series::runSeries(view, stop), series::EOverflow);
+  ASSERT_EQ(view.reports.size(), 1u);  // the report before, dispatched
+  const auto& before = view.reports[0];
+  const long double n = before.n + 1e7L;
+  EXPECT_FALSE(series::estimateOverflows(11357, before.n, before.s));
+  EXPECT_TRUE(series::estimateOverflows(11357, n, before.s));  // s has stopped
+  EXPECT_EQ(view.text(series::Box::Eungefaehr), before.Eungefaehr);
+  EXPECT_EQ(view.text(series::Box::Es), before.Es);
+  EXPECT_NE(view.text(series::Box::En), before.En);
+  EXPECT_GT(n, 2.8e14L);
+}
+
+TEST(FastRun, OverflowAtTheFirstReportLeavesTheBoxesAsTheyWere) {
+  FakeView view("11358");
+  view.everyReport = false;
+  view.box(series::Box::Eungefaehr) = "u";
+  bool stop = false;
+  EXPECT_THROW(series::runSeries(view, stop), series::EOverflow);
+  EXPECT_TRUE(view.reports.empty());
+  EXPECT_EQ(view.text(series::Box::En), " 1 000 000");
+  EXPECT_EQ(view.text(series::Box::Eungefaehr), "u");
+}
+
+TEST(FastRun, BoundsNearTheOverflowLimit) {
+  for (const auto& [a, overflows] : {std::pair{11346, false}, std::pair{11347, true}}) {
+    FakeView view(std::to_string(a));
+    view.everyReport = false;
+    bool stop = false;
+    if (overflows) {
+      EXPECT_THROW(series::runSeries(view, stop), series::EOverflow) << a;
+      EXPECT_GT(view.reports.at(0).n, 1e18L) << a;
+    } else {
+      EXPECT_EQ(series::runSeries(view, stop), RunOutcome::Frozen) << a;
+    }
+  }
+}
+
+}  // namespace
