@@ -21,7 +21,10 @@ constexpr std::uint64_t kMantissaSpan = std::uint64_t{1} << 52;  // ulps in a bi
 
 // Where stretches are at least this long on average, jumping over them beats
 // stepping (a stretch costs a few exact steps at its boundary).
-constexpr long double kStretchWorthIt = 32;
+constexpr long double kStretchWorthIt = 128;
+// From here on the increments are computed ahead of the sum, a block at a time.
+constexpr std::uint64_t kAheadFrom = 65536;
+constexpr int kAheadBlock = 256;
 
 double step(double s, long double n) {
   return static_cast<double>(static_cast<long double>(s) + 1.0L / n);
@@ -58,6 +61,9 @@ class FastRun {
 
   // Literal steps up to n == limit or the finish; true when s passed a.
   bool plainSteps(std::uint64_t limit);
+  // The same steps, their increments computed ahead of the sum; may stop short
+  // of limit where s leaves its binade.
+  bool stepsAhead(std::uint64_t limit);
   // One stretch of equal increments, its report points, its finish.
   template <class Report>
   bool stretch(Report&& onPoints);
@@ -74,10 +80,14 @@ class FastRun {
   Next showPreviousPoint(long double failingN);
   RunOutcome finish(long double n, double s);
 
-  const Binade& binadeOf(double s) {
+  // The binade of s, with what depends on it alone.
+  void enterBinadeOf(double s) {
     const int e = std::ilogb(s);
-    if (e != binade_.exponent()) binade_ = Binade(e);
-    return binade_;
+    if (e == binade_.exponent() && top_ != 0) return;
+    binade_ = Binade(e);
+    top_ = 2 * binade_.base();
+    stretchesFrom_ = stretchesFrom(e);
+    knownClassAt_ = 0;
   }
 
   double a_;
@@ -89,6 +99,11 @@ class FastRun {
   bool frozen_;
   double s_;
   Binade binade_;
+  double top_ = 0;  // 2^(e+1)
+  std::uint64_t stretchesFrom_ = 0;
+  // The class of the step to this n, when the last stretch found it.
+  std::uint64_t knownClassAt_ = 0;
+  StepClass knownClass_{};
   struct Point {
     long double n = 0;
     double s = 0;
@@ -107,18 +122,16 @@ RunOutcome FastRun::run() {
     const std::uint64_t before = n_;
     bool finished;
     Next next = Next::Go;
-    if (n_ >= 1 && n_ >= stretchesFrom(std::ilogb(s_))) {
+    if (n_ >= 1) enterBinadeOf(s_);
+    if (n_ >= 1 && n_ >= stretchesFrom_) {
       finished = stretch([&](std::uint64_t first, std::uint64_t last, auto sAt) {
         next = reportPoints(first, last, sAt);
       });
     } else {
       const std::uint64_t nextPoint = ri::point(ri::countUpTo(n_) + 1);
       std::uint64_t limit = n_ < ri::point(ri::kLast) ? nextPoint : kLastN;
-      if (n_ >= 1) {
-        const std::uint64_t worth = stretchesFrom(std::ilogb(s_));
-        if (worth > n_ && worth < limit) limit = worth;
-      }
-      finished = plainSteps(limit);
+      if (n_ >= 1 && stretchesFrom_ > n_ && stretchesFrom_ < limit) limit = stretchesFrom_;
+      finished = n_ >= kAheadFrom ? stepsAhead(limit) : plainSteps(limit);
       const auto [first, last] = pointsUpToNow(before);
       if (first <= last) next = reportPoints(first, last, [this](long double) { return s_; });
     }
@@ -156,11 +169,64 @@ bool FastRun::plainSteps(std::uint64_t limit) {
   return finished;
 }
 
+bool FastRun::stepsAhead(std::uint64_t limit) {
+  // In ulps of s, the step to n adds r = 2^(52-e) / n rounded: the extended sum
+  // lies on a grid of ulp/2048, so the increment is the nearest integer to r
+  // unless the exact r lies within 1/4096 of a half (where the tie or the grid
+  // decides). The double quotient is within r * 2^-52 <= 2^-16 of the exact r
+  // here; steps whose quotient falls within 3e-4 of a half are taken literally.
+  constexpr double kSure = 0.5 - 3e-4;
+  constexpr double kRound = 0x1p52;  // adding it rounds a smaller value to an integer
+  constexpr std::uint64_t kLiteral = UINT64_MAX;
+  const int e = std::ilogb(s_);
+  const double base = std::ldexp(1.0, e);
+  const std::uint64_t baseBits = bitsOf(base);
+  const double ulpsPerUnit = std::ldexp(1.0, 52 - e);
+  const std::uint64_t aUlps = a_ < 2 * base ? bitsOf(a_) - baseBits : UINT64_MAX;
+  std::uint64_t ulps = bitsOf(s_) - baseBits;
+  std::uint64_t n = n_;
+  alignas(64) std::uint64_t incs[kAheadBlock];
+  while (n < limit) {
+    const double first = static_cast<double>(n + 1);
+    for (int i = 0; i < kAheadBlock; ++i) {  // independent of the sum: vectorizes
+      const double r = ulpsPerUnit / (first + i);
+      const double rounded = r + kRound;
+      const bool sure = std::fabs(r - (rounded - kRound)) < kSure;
+      incs[i] = sure ? bitsOf(rounded) - bitsOf(kRound) : kLiteral;
+    }
+    const int count = limit - n < kAheadBlock ? static_cast<int>(limit - n) : kAheadBlock;
+    for (int i = 0; i < count; ++i) {
+      const std::uint64_t inc = incs[i];
+      // Near the top of the binade the grid of the extended sum coarsens.
+      if (inc == kLiteral || ulps + inc + 2 > kMantissaSpan) {
+        const double s = step(fromBits(baseBits + ulps), static_cast<long double>(n + 1 + i));
+        if (std::ilogb(s) != e) {
+          n_ = n + 1 + i;
+          s_ = s;
+          return s > a_;
+        }
+        ulps = bitsOf(s) - baseBits;
+      } else {
+        ulps += inc;
+      }
+      if (ulps > aUlps) {
+        n_ = n + 1 + i;
+        s_ = fromBits(baseBits + ulps);
+        return true;
+      }
+    }
+    n += count;
+  }
+  n_ = n;
+  s_ = fromBits(baseBits + ulps);
+  return false;
+}
+
 template <class Report>
 bool FastRun::stretch(Report&& onPoints) {
-  const Binade& b = binadeOf(s_);
+  const Binade& b = binade_;
   const std::uint64_t first = n_ + 1;
-  const StepClass c = b.classAt(first);
+  const StepClass c = knownClassAt_ == first ? knownClass_ : b.classAt(first);
   const std::uint64_t base = bitsOf(b.base());
   const std::uint64_t s0 = bitsOf(s_) - base;  // s in ulps above 2^e
   // After a halfway step s is even, and every later step of the stretch adds the
@@ -182,12 +248,13 @@ bool FastRun::stretch(Report&& onPoints) {
     const std::uint64_t steps = s0 + firstInc > room ? 1 : 2 + (room - s0 - firstInc) / inc;
     if (steps < cap - n_) cap = n_ + steps;
   }
-  std::uint64_t last = b.lastOfClass(first, c, cap);
+  std::uint64_t last = b.lastOfClass(first, c, cap, knownClass_);
+  knownClassAt_ = last < cap ? last + 1 : 0;
 
   // s after the step to n, for n in first..last.
   const auto ulpsAt = [=](std::uint64_t n) { return s0 + firstInc + inc * (n - first); };
   bool finished = false;
-  if (a_ < std::ldexp(b.base(), 1)) {
+  if (a_ < top_) {
     const std::uint64_t aUlps = bitsOf(a_) - base;  // a >= s here, on the same grid
     std::uint64_t finishN = 0;
     if (s0 + firstInc > aUlps) {
@@ -198,6 +265,7 @@ bool FastRun::stretch(Report&& onPoints) {
     if (finishN != 0 && finishN <= last) {
       last = finishN;
       finished = true;
+      knownClassAt_ = 0;
     }
   }
   const std::uint64_t firstPoint = ri::countUpTo(n_) + 1, lastPoint = ri::countUpTo(last);

@@ -33,7 +33,9 @@ class Binade {
   StepClass classAt(std::uint64_t n) const;
 
   // The last n in [first, cap] whose class is `c`, given classAt(first) == c.
-  std::uint64_t lastOfClass(std::uint64_t first, StepClass c, std::uint64_t cap) const;
+  // When it is below cap, `next` receives the class of the n after it.
+  std::uint64_t lastOfClass(std::uint64_t first, StepClass c, std::uint64_t cap,
+                            StepClass& next) const;
 
  private:
   std::uint64_t estimatedEnd(StepClass c) const;  // about where the class ends
@@ -41,7 +43,7 @@ class Binade {
   int exponent_;
   double base_;
   double ulp_;
-  long double ulpsPerUnit_;  // 1 / ulp
+  double ulpsPerUnit_;  // 1 / ulp
 };
 
 }  // namespace series
