@@ -1,7 +1,8 @@
-// Steps per second of the run, against the loop written with the literal report
-// test (frac(n / 10^6) each step), side by side in one process.
+// The run side by side in one process: the fast run, the plain step loop, and
+// the loop written with the literal report test (frac(n / 10^6) each step).
 #include <benchmark/benchmark.h>
 
+#include "series/fast_run.h"
 #include "series/report.h"
 #include "series/report_points.h"
 #include "series/series_run.h"
@@ -16,7 +17,9 @@ class NullView : public series::RunView {
   std::string decimalSeparator() const override { return "."; }
   void dispatchPendingEvents(const series::Progress& shown) override { lastN = shown.n; }
   void showMessage(std::string_view) override {}
+  bool seesEveryReport() const override { return everyReport; }
   long double lastN = 0;
+  bool everyReport = true;
 };
 
 // The loop exactly as the run is defined, report test included.
@@ -42,11 +45,23 @@ long double literalRun(double a, series::RunView& view, const bool& stop) {
   }
 }
 
-void BM_EngineRun(benchmark::State& state) {
+void BM_PlainRun(benchmark::State& state) {
   NullView view;
   const bool stop = false;
   for (auto _ : state) {
     series::runPlainSteps(static_cast<double>(state.range(0)), 0, view, stop);
+    benchmark::DoNotOptimize(view.lastN);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(view.lastN));
+}
+
+// As the command line with --quiet runs it: report points passed over in bulk.
+void BM_FastRun(benchmark::State& state) {
+  NullView view;
+  view.everyReport = false;
+  const bool stop = false;
+  for (auto _ : state) {
+    series::runFast(static_cast<double>(state.range(0)), 0, view, stop);
     benchmark::DoNotOptimize(view.lastN);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(view.lastN));
@@ -63,9 +78,11 @@ void BM_LiteralLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
 }
 
-// a = 17: 13 563 383 terms, past the switch to the larger report step.
-BENCHMARK(BM_EngineRun)->Arg(17)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiteralLoop)->Arg(17)->Unit(benchmark::kMillisecond);
+// a = 17: 13 563 383 terms, past the switch to the larger report step; a = 20:
+// 272 400 600 terms, into the stretches; a = 27 and 34 only the fast run can do.
+BENCHMARK(BM_LiteralLoop)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRun)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastRun)->Arg(17)->Arg(20)->Arg(27)->Arg(34)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -110,6 +110,21 @@ TEST_F(CliTest, OverflowPrintsTheBoxesAsTheyStandThenTheError) {
   }
 }
 
+TEST_F(CliTest, RunThatCanNoLongerChangeExitsWithThree) {
+  const Result r = run("--quiet 40");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(withoutTime(r.out), "1.84467440737E19\t34.1211257254267\t6.59298943408726E21");
+  EXPECT_NE(r.err.find("can no longer change"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, OverflowJustBelowTwoToTheSixtyFour) {
+  const Result r = run("--quiet 11347");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Gleitkommaüberlauf.\n");
+  // En and Es of the failing report; the estimate of the one before it.
+  EXPECT_EQ(withoutTime(r.out), "9.00698462395E18\t34.1211257254267\t1.18973149535597E4932");
+}
+
 TEST_F(CliTest, UsageErrors) {
   for (const char* args : {"", "--bogus 5", "1 2", "--stop-at", "--stop-at x 5", "-5"}) {
     const Result r = run(args);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <ctime>
 
 #include "recording_boxes.h"
 #include "ui/Unit1.h"
@@ -17,6 +18,12 @@ namespace {
 void atNextReport(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
 
 void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // Calls `answer` with the first modal message box that opens.
 void whenBoxOpens(std::function<void(QMessageBox*)> answer) {
@@ -189,6 +196,32 @@ class WindowTest : public QObject {
     QCOMPARE(status, 0);
     QVERIFY(!form->isVisible());
     QVERIFY(!form->runActive());
+    QVERIFY(boxes->messages.isEmpty() && boxes->errors.isEmpty());
+  }
+
+  void frozenRunWaitsWithoutCpuUntilStop() {
+    // a = 40 never finishes: n reaches 2^64 within a second, and nothing can
+    // change any more. The run must still answer "Stop", and use no CPU meanwhile.
+    form->Ea->setText("40");
+    double cpuWhileFrozen = -1;
+    bool activeWhileFrozen = false;
+    auto* poll = new QTimer(form);
+    connect(poll, &QTimer::timeout, [&] {
+      if (form->En->text() != QString("1.84467440737E19")) return;
+      poll->stop();
+      activeWhileFrozen = form->runActive();
+      const double before = cpuSeconds();
+      QTimer::singleShot(500, [&, before] {
+        cpuWhileFrozen = cpuSeconds() - before;
+        click(form->Button2);
+      });
+    });
+    poll->start(20);
+    click(form->Button1);
+    QVERIFY(activeWhileFrozen);
+    QVERIFY2(cpuWhileFrozen >= 0 && cpuWhileFrozen < 0.1, qPrintable(QString::number(cpuWhileFrozen)));
+    QVERIFY(!form->runActive());
+    QCOMPARE(form->Es->text(), QString("34.1211257254267"));
     QVERIFY(boxes->messages.isEmpty() && boxes->errors.isEmpty());
   }
 

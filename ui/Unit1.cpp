@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QShowEvent>
 #include <QLabel>
 
@@ -35,7 +36,11 @@ void TForm1::Button1Click() {
     ~Reset() { flag = false; }
   } reset{runActive_};
   FormRunView view(*this, clock_);
-  series::runSeries(view, StopRequested);
+  if (series::runSeries(view, StopRequested) == series::RunOutcome::Frozen) {
+    // n has reached 2^64: nothing can change any more. The run goes on until
+    // "Stop" or closing the window, waiting for events instead of spinning.
+    while (!StopRequested) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
 }
 
 void TForm1::Button2Click() { StopRequested = true; }

@@ -5,8 +5,16 @@
 #include "ui/Unit1.h"
 #include "ui/message_boxes.h"
 
+namespace {
+constexpr qint64 kRefreshMs = 16;
+}
+
 FormRunView::FormRunView(TForm1& form, std::function<int()> clock)
-    : form_(form), clock_(std::move(clock)) {}
+    : form_(form), clock_(std::move(clock)) {
+  sinceShown_.start();
+}
+
+bool FormRunView::refreshDue() { return sinceShown_.hasExpired(kRefreshMs); }
 
 std::string FormRunView::text(series::Box box) const {
   return form_.box(box)->text().toStdString();
@@ -20,6 +28,7 @@ std::string FormRunView::decimalSeparator() const { return form_.decimalSeparato
 
 void FormRunView::dispatchPendingEvents(const series::Progress&) {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  sinceShown_.restart();
 }
 
 void FormRunView::showMessage(std::string_view text) {
