@@ -214,3 +214,22 @@ TEST(FastRun, BoundsNearTheOverflowLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sum stops growing where 1/n falls to half an ulp of s: the first step of
+// that halfway stretch turns the odd s even, and every step after it adds nothing.
+TEST(FastRun, SumStopsGrowingAtTheHalfwayStretchOfHalfAnUlp) {
+  FakeView view;
+  view.everyReport = false;
+  bool stop = false;
+  ASSERT_EQ(series::runFast(40, 0, view, stop), RunOutcome::Frozen);
+  const double stalled = view.reports.back().s;
+  EXPECT_EQ(stalled, 0x1.10f810c3ab4cp+5);  // 34.121125725426737
+  FakeView reach;
+  reach.everyReport = false;
+  ASSERT_EQ(series::runFast(std::nextafter(stalled, 0.0), 0, reach, stop), RunOutcome::Finished);
+  EXPECT_EQ(reach.reports.back().n, 281337604833295.0L);
+}
+
+}  // namespace
