@@ -225,6 +225,70 @@ class WindowTest : public QObject {
     QVERIFY(boxes->messages.isEmpty() && boxes->errors.isEmpty());
   }
 
+  void closingWhileAMessageBoxIsOpenEndsTheProgramOnceItIsClosed() {
+    delete boxes;  // the real boxes
+    boxes = nullptr;
+    qApp->setQuitOnLastWindowClosed(true);
+    form->Ea->setText("1");
+    whenBoxOpens([this](QMessageBox* box) {
+      form->close();
+      QTimer::singleShot(50, box, [box] { QTest::keyClick(box, Qt::Key_Return); });
+    });
+    QTimer::singleShot(0, [this] { click(form->Button1); });
+    const int status = qApp->exec();
+    qApp->setQuitOnLastWindowClosed(false);
+    QCOMPARE(status, 0);
+    QVERIFY(!form->isVisible());
+    QVERIFY(!form->runActive());
+    QCOMPARE(form->Eungefaehr->text(), QString("   2"));
+    boxes = new RecordingBoxes;
+  }
+
+  void localeChangeDuringARunShowsAtTheNextReport() {
+    form->Ea->setText("40");
+    QStringList seen;
+    atNextReport([&] {
+      seen << form->Es->text();
+      form->setLocale(QLocale(QLocale::German, QLocale::Germany));
+      atNextReport([&] {
+        atNextReport([&] {
+          seen << form->Es->text();
+          click(form->Button2);
+        });
+      });
+    });
+    click(form->Button1);
+    QCOMPARE(seen.size(), 2);
+    QVERIFY2(seen[0].contains('.'), qPrintable(seen[0]));
+    QVERIFY2(seen[1].contains(',') && !seen[1].contains('.'), qPrintable(seen[1]));
+  }
+
+  void runAcrossMidnightShowsTheTrueElapsedTime() {
+    int calls = 0;
+    form->setClock([&calls] { return calls++ == 0 ? 86399 : 2; });  // 23:59:59, then 00:00:02
+    form->Ea->setText("1");
+    click(form->Button1);
+    QCOMPARE(form->EZeit->text(), QString("  3"));
+  }
+
+  void manyStopsAndRechnesDuringARunLeaveTheWindowWorking() {
+    form->Ea->setText("40");
+    atNextReport([this] {
+      for (int i = 0; i < 3; ++i) click(form->Button1);
+      for (int i = 0; i < 5; ++i) click(form->Button2);
+      for (int i = 0; i < 3; ++i) click(form->Button1);
+    });
+    click(form->Button1);
+    QVERIFY(!form->runActive());
+    QVERIFY(boxes->messages.isEmpty() && boxes->errors.isEmpty());
+    QVERIFY(form->En->text().endsWith(" 000 000"));
+    QCOMPARE(form->Ea->text(), QString("40"));
+    form->Ea->setText("3");
+    click(form->Button1);
+    QCOMPARE(boxes->messages, QStringList{"Fertig"});
+    QCOMPARE(form->Eungefaehr->text(), QString("   11"));
+  }
+
   void titleIsTheExecutableName() {
     QCOMPARE(applicationTitleFor("C:/Programme/RECHNER.EXE"), QString("Rechner"));
     QCOMPARE(applicationTitleFor("Reihe.Test.exe"), QString("Reihe"));
