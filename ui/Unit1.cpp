@@ -7,6 +7,7 @@
 
 #include "series/local_clock.h"
 #include "series/series_run.h"
+#include "ui/application.h"
 #include "ui/form_run_view.h"
 
 bool StopRequested = false;
@@ -21,8 +22,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), clock_(series::localSecondsOf
   move(48, 148);  // where it was designed: the frame's top left, not centred
   // Labels size themselves to their text, whichever sans-serif stands in for the font.
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
-  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+  connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
+  connect(Button2, &QPushButton::clicked, this, guarded([this] { Button2Click(); }));
   readDecimalSeparator();
 }
 

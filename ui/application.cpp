@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QIcon>
-#include <exception>
 
 #include "series/errors.h"
 #include "ui/message_boxes.h"
@@ -18,11 +17,17 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setWindowIcon(icon);
 }
 
+void Application::showUnhandled(const std::exception& error) {
+  MessageBoxes::current().error(QString::fromStdString(series::errorBoxText(error.what())));
+}
+
 bool Application::notify(QObject* receiver, QEvent* event) {
+  // The last line: an error escaping an event handler that was not connected
+  // through guarded().
   try {
     return QApplication::notify(receiver, event);
-  } catch (const std::exception& e) {
-    MessageBoxes::current().error(QString::fromStdString(series::errorBoxText(e.what())));
+  } catch (const std::exception& error) {
+    showUnhandled(error);
     return true;
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <exception>
 
 // The application object: an error that leaves an event handler is shown in the
 // error box, and the program goes on with the next event.
@@ -8,4 +9,21 @@ class Application : public QApplication {
  public:
   Application(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
+
+  // The error box for an error no handler caught.
+  static void showUnhandled(const std::exception& error);
 };
+
+// Wraps an event handler for connect(): an error leaving it goes to the error box
+// before control returns into Qt, whose own frames are built without exceptions
+// and would leak or lose state if one unwound through them.
+template <class Handler>
+auto guarded(Handler handler) {
+  return [handler](auto&&...) {
+    try {
+      handler();
+    } catch (const std::exception& error) {
+      Application::showUnhandled(error);
+    }
+  };
+}

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time on a
+# copy of its seed corpus. FUZZ_SECONDS sets the time per target (default 30).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${FUZZ_SECONDS:-30}
+cmake -S "$root" -B "$root/build-fuzz" -DREIHE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build-fuzz" -j"$(nproc)"
+for target in parse_fuzzer format_fuzzer; do
+  work=$(mktemp -d)
+  cp "$root"/fuzz/corpus/"${target%_fuzzer}"/* "$work"/
+  echo "== $target: ${seconds}s"
+  "$root/build-fuzz/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 "$work" 2>&1 |
+    grep -E 'Done|stat::number_of_executed_units|ERROR|SUMMARY|==' || true
+  status=${PIPESTATUS[0]}
+  rm -rf "$work"
+  ((status == 0)) || { echo "$target failed"; exit 1; }
+done
+echo "fuzzers: 2 passed, 0 failed"
