@@ -11,10 +11,12 @@ for target in parse_fuzzer format_fuzzer; do
   work=$(mktemp -d)
   cp "$root"/fuzz/corpus/"${target%_fuzzer}"/* "$work"/
   echo "== $target: ${seconds}s"
-  "$root/build-fuzz/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 "$work" 2>&1 |
-    grep -E 'Done|stat::number_of_executed_units|ERROR|SUMMARY|==' || true
-  status=${PIPESTATUS[0]}
-  rm -rf "$work"
+  status=0
+  "$root/build-fuzz/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$root/build-fuzz/" "$work" \
+    >"$work.log" 2>&1 || status=$?
+  grep -E 'Done|stat::number_of_executed_units|ERROR|SUMMARY|Test unit written' "$work.log" || true
+  ((status == 0)) || tail -40 "$work.log"
+  rm -rf "$work" "$work.log"
   ((status == 0)) || { echo "$target failed"; exit 1; }
 done
 echo "fuzzers: 2 passed, 0 failed"
