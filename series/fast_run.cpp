@@ -135,7 +135,11 @@ RunOutcome FastRun::run() {
       const auto [first, last] = pointsUpToNow(before);
       if (first <= last) next = reportPoints(first, last, [this](long double) { return s_; });
     }
-    if (next == Next::Stopped) return RunOutcome::Stopped;
+    // The finish test follows the report of the same step: a stop pressed during
+    // the report of the finishing n still lets that step finish.
+    if (next == Next::Stopped && !(finished && shownN_ == static_cast<long double>(n_))) {
+      return RunOutcome::Stopped;
+    }
     if (finished) return finish(static_cast<long double>(n_), s_);
     if (n_ == kLastN) {
       s_ = step(s_, kTwoTo64);

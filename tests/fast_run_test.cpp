@@ -70,6 +70,14 @@ TEST(FastRun, BoundFinishingOnAReportPointReportsTwice) {
   ASSERT_GE(f.reports.size(), 2u);
   EXPECT_EQ(f.reports.back().n, 1e8L);
   EXPECT_EQ(f.reports[f.reports.size() - 2].n, 1e8L);
+  // "Stop" pressed during the report of that step: the finish test still follows.
+  const Trace ps = trace(plainEngine, s, {}, 1e8L), fs = trace(fastEngine, s, {}, 1e8L);
+  EXPECT_EQ(ps.outcome, RunOutcome::Finished);
+  expectSameTrace(ps, fs);
+  // One report earlier, it ends the run there.
+  const Trace pe = trace(plainEngine, s, {}, 9e7L), fe = trace(fastEngine, s, {}, 9e7L);
+  EXPECT_EQ(pe.outcome, RunOutcome::Stopped);
+  expectSameTrace(pe, fe);
 }
 
 struct Region {
