@@ -6,6 +6,7 @@
 #include "series/report.h"
 #include "series/report_points.h"
 #include "series/series_run.h"
+#include "series/step.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ long double literalRun(double a, series::RunView& view, const bool& stop) {
   for (;;) {
     if (stop) return n;
     n += 1;
-    s = static_cast<double>(static_cast<long double>(s) + 1.0L / n);
+    s = series::addTerm(s, n);
     if (series::isReportPointLiteral(n)) {
       run.n = n;
       run.s = s;

@@ -7,8 +7,8 @@
 
 #include "series/report.h"
 #include "series/report_points.h"
+#include "series/step.h"
 #include "series/step_classes.h"
-#include "series/texts.h"
 
 namespace series {
 namespace {
@@ -25,10 +25,6 @@ constexpr long double kStretchWorthIt = 128;
 // From here on the increments are computed ahead of the sum, a block at a time.
 constexpr std::uint64_t kAheadFrom = 65536;
 constexpr int kAheadBlock = 256;
-
-double step(double s, long double n) {
-  return static_cast<double>(static_cast<long double>(s) + 1.0L / n);
-}
 
 std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
 double fromBits(std::uint64_t b) { return std::bit_cast<double>(b); }
@@ -142,7 +138,7 @@ RunOutcome FastRun::run() {
     }
     if (finished) return finish(static_cast<long double>(n_), s_);
     if (n_ == kLastN) {
-      s_ = step(s_, kTwoTo64);
+      s_ = addTerm(s_, kTwoTo64);
       if (s_ > a_) return finish(kTwoTo64, s_);
       frozen_ = true;
     }
@@ -162,7 +158,7 @@ bool FastRun::plainSteps(std::uint64_t limit) {
   bool finished = false;
   while (n < end) {
     n += 1;
-    s = step(s, n);
+    s = addTerm(s, n);
     if (s > a_) {
       finished = true;
       break;
@@ -203,7 +199,7 @@ bool FastRun::stepsAhead(std::uint64_t limit) {
       const std::uint64_t inc = incs[i];
       // Near the top of the binade the grid of the extended sum coarsens.
       if (inc == kLiteral || ulps + inc + 2 > kMantissaSpan) {
-        const double s = step(fromBits(baseBits + ulps), static_cast<long double>(n + 1 + i));
+        const double s = addTerm(fromBits(baseBits + ulps), static_cast<long double>(n + 1 + i));
         if (std::ilogb(s) != e) {
           n_ = n + 1 + i;
           s_ = s;
@@ -389,9 +385,7 @@ RunOutcome FastRun::finish(long double n, double s) {
   }
   run_.n = n;
   run_.s = s;
-  ShowProgress(run_, view_);
-  view_.setText(Box::Eungefaehr, view_.text(Box::En));
-  view_.showMessage(texts::kFinished);
+  ShowFinish(run_, view_);
   return RunOutcome::Finished;
 }
 

@@ -4,6 +4,7 @@
 
 #include "series/errors.h"
 #include "series/format.h"
+#include "series/texts.h"
 
 namespace series {
 
@@ -50,6 +51,12 @@ void ShowProgress(const RunState& run, RunView& view) {
   view.setText(Box::EZeit,
                pattern(kPatternSeconds, elapsedSeconds(run.startSeconds, view.secondsOfDay()), sep));
   view.dispatchPendingEvents(Progress{run.n, run.s});
+}
+
+void ShowFinish(const RunState& run, RunView& view) {
+  ShowProgress(run, view);
+  view.setText(Box::Eungefaehr, view.text(Box::En));
+  view.showMessage(texts::kFinished);
 }
 
 }  // namespace series

@@ -29,4 +29,8 @@ long double elapsedSeconds(long double startSeconds, int nowSeconds);
 // were), then EZeit, then dispatches pending events.
 void ShowProgress(const RunState& run, RunView& view);
 
+// The end of a run whose s has passed a: the last report, the exact n copied into
+// Eungefaehr in place of the estimate, then "Fertig".
+void ShowFinish(const RunState& run, RunView& view);
+
 }  // namespace series

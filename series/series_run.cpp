@@ -5,6 +5,7 @@
 #include "series/parse.h"
 #include "series/report.h"
 #include "series/report_points.h"
+#include "series/step.h"
 #include "series/texts.h"
 
 namespace series {
@@ -25,8 +26,6 @@ RunOutcome runSeries(RunView& view, bool& stopRequested) {
 RunOutcome runPlainSteps(double a, long double startSeconds, RunView& view,
                          const bool& stopRequested, SeriesState from) {
   RunState run{a, 0, 0, startSeconds};
-  // The step is the definition of the result: 1/n and the sum in extended
-  // precision, the sum rounded to a double as it is stored.
   long double n = from.n;
   double s = from.s;
   long double reportAt =
@@ -34,7 +33,7 @@ RunOutcome runPlainSteps(double a, long double startSeconds, RunView& view,
   for (;;) {
     if (stopRequested) return RunOutcome::Stopped;
     n += 1;
-    s = static_cast<double>(static_cast<long double>(s) + 1.0L / n);
+    s = addTerm(s, n);
     if (n == reportAt) {
       run.n = n;
       run.s = s;
@@ -44,9 +43,7 @@ RunOutcome runPlainSteps(double a, long double startSeconds, RunView& view,
     if (s > a) {
       run.n = n;
       run.s = s;
-      ShowProgress(run, view);
-      view.setText(Box::Eungefaehr, view.text(Box::En));
-      view.showMessage(texts::kFinished);
+      ShowFinish(run, view);
       return RunOutcome::Finished;
     }
   }

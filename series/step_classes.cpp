@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "series/step.h"
+
 namespace series {
 
 Binade::Binade(int exponent)
@@ -11,10 +13,10 @@ Binade::Binade(int exponent)
       ulpsPerUnit_(std::ldexp(1.0, 52 - exponent)) {}
 
 StepClass Binade::classAt(std::uint64_t n) const {
-  const long double term = 1.0L / static_cast<long double>(n);
+  const long double nn = static_cast<long double>(n);
   const double odd = base_ + ulp_;
-  const double fromEven = static_cast<double>(static_cast<long double>(base_) + term);
-  const double fromOdd = static_cast<double>(static_cast<long double>(odd) + term);
+  const double fromEven = addTerm(base_, nn);
+  const double fromOdd = addTerm(odd, nn);
   return {static_cast<std::int64_t>((fromEven - base_) / ulp_),
           static_cast<std::int64_t>((fromOdd - odd) / ulp_)};
 }

@@ -11,6 +11,7 @@
 #include "series/errors.h"
 #include "series/report.h"
 #include "series/series_run.h"
+#include "series/step.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST(FastRun, BoundFinishingOnAReportPointReportsTwice) {
   const Trace plain = trace(plainEngine, 0, {}, 99e6L);
   double s = plain.reports.back().s;
   long double n = plain.reports.back().n;
-  while (n < 1e8L - 1) s = static_cast<double>(static_cast<long double>(s) + 1.0L / (n += 1));
+  while (n < 1e8L - 1) s = series::addTerm(s, n += 1);
   const Trace p = trace(plainEngine, s), f = trace(fastEngine, s);
   expectSameTrace(p, f);
   ASSERT_GE(f.reports.size(), 2u);

@@ -4,6 +4,7 @@
 
 #include "fake_view.h"
 #include "series/errors.h"
+#include "series/step.h"
 #include "series/texts.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST(SeriesRun, RejectedInputChangesNoBox) {
 double sumAfter(long double terms) {
   double s = 0;
   for (long double n = 1; n <= terms; n += 1) {
-    s = static_cast<double>(static_cast<long double>(s) + 1.0L / n);
+    s = series::addTerm(s, n);
   }
   return s;
 }
