@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
   }
 
   bool stopRequested = false;
-  cli::ConsoleView view(options.bound, cli::localeDecimalSeparator(), options.quiet,
-                        options.stopAt, stopRequested, stdout);
+  cli::ConsoleView view(options.bound, cli::localeDecimalSeparator(), options.quiet, options.stopAt,
+                        stopRequested, stdout);
   series::RunOutcome outcome;
   try {
     outcome = series::runSeries(view, stopRequested);

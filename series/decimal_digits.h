@@ -15,7 +15,7 @@ struct DecimalDigits {
 
   std::array<char, kMaxDigits + 1> digits{};  // '0'..'9', no trailing zeros
   int count = 0;                              // 0: the value is zero
-  int exponent = 0;  // digits before the decimal point; <= 0 below 1
+  int exponent = 0;                           // digits before the decimal point; <= 0 below 1
   bool negative = false;
 
   bool isZero() const { return count == 0; }

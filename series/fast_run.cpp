@@ -270,9 +270,8 @@ bool FastRun::stretch(Report&& onPoints) {
   }
   const std::uint64_t firstPoint = ri::countUpTo(n_) + 1, lastPoint = ri::countUpTo(last);
   if (firstPoint <= lastPoint) {
-    onPoints(firstPoint, lastPoint, [&](long double n) {
-      return fromBits(base + ulpsAt(static_cast<std::uint64_t>(n)));
-    });
+    onPoints(firstPoint, lastPoint,
+             [&](long double n) { return fromBits(base + ulpsAt(static_cast<std::uint64_t>(n))); });
   }
   n_ = last;
   s_ = fromBits(base + ulpsAt(last));
@@ -292,11 +291,13 @@ FastRun::Next FastRun::reportPoints(std::uint64_t first, std::uint64_t last, con
   // A point the view asks for (the command line's --stop-at) is always shown.
   const long double wanted = view_.reportWantedAt();
   if (wanted <= static_cast<long double>(ri::point(last))) {
-    std::uint64_t k = wanted <= 1 ? 1 : ri::countUpTo(static_cast<std::uint64_t>(std::ceil(wanted)) - 1) + 1;
+    std::uint64_t k =
+        wanted <= 1 ? 1 : ri::countUpTo(static_cast<std::uint64_t>(std::ceil(wanted)) - 1) + 1;
     if (k >= first) {
       if (k > first && passOver(first, k - 1, sAt) == Next::Stopped) return Next::Stopped;
       const long double n = static_cast<long double>(ri::point(k));
-      if (firstOverflow(k, k, sAt) != 0 && showPreviousPoint(n) == Next::Stopped) return Next::Stopped;
+      if (firstOverflow(k, k, sAt) != 0 && showPreviousPoint(n) == Next::Stopped)
+        return Next::Stopped;
       show(n, sAt(n));
       if (stop_) return Next::Stopped;
       return k < last ? passOver(k + 1, last, sAt) : Next::Go;

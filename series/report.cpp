@@ -47,9 +47,10 @@ void ShowProgress(const RunState& run, RunView& view) {
   const std::string sep = view.decimalSeparator();
   view.setText(Box::En, pattern(kPatternN, run.n, sep));
   view.setText(Box::Es, general15(run.s, sep));
-  view.setText(Box::Eungefaehr, pattern(kPatternEstimate, estimatedFinish(run.a, run.n, run.s), sep));
-  view.setText(Box::EZeit,
-               pattern(kPatternSeconds, elapsedSeconds(run.startSeconds, view.secondsOfDay()), sep));
+  view.setText(Box::Eungefaehr,
+               pattern(kPatternEstimate, estimatedFinish(run.a, run.n, run.s), sep));
+  view.setText(Box::EZeit, pattern(kPatternSeconds,
+                                   elapsedSeconds(run.startSeconds, view.secondsOfDay()), sep));
   view.dispatchPendingEvents(Progress{run.n, run.s});
 }
 

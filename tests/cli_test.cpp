@@ -1,12 +1,12 @@
 // Runs the reihe-cli binary as a script would.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -139,16 +139,17 @@ TEST_F(CliTest, UsageErrors) {
 
 TEST_F(CliTest, DecimalSeparatorFollowsTheLocale) {
   // A German locale compiled for this test alone, so the system needs none installed.
-  const std::string build = "localedef -i de_DE -f UTF-8 " + (dir_ / "de_DE.UTF-8").string() +
-                            " >/dev/null 2>&1";
+  const std::string build =
+      "localedef -i de_DE -f UTF-8 " + (dir_ / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
   if (std::system(build.c_str()) != 0 && !fs::exists(dir_ / "de_DE.UTF-8")) {
     FAIL() << "localedef could not build de_DE.UTF-8";
   }
   const std::string locpath = "LOCPATH=" + dir_.string();
   EXPECT_EQ(lines(run("--quiet 1", locpath + " LC_ALL=de_DE.UTF-8").out).at(0).substr(0, 9),
             "   2\t1,5\t");
-  EXPECT_EQ(lines(run("--quiet 1", locpath + " LC_ALL= LC_NUMERIC=de_DE.UTF-8").out).at(0).substr(0, 9),
-            "   2\t1,5\t");
+  EXPECT_EQ(
+      lines(run("--quiet 1", locpath + " LC_ALL= LC_NUMERIC=de_DE.UTF-8").out).at(0).substr(0, 9),
+      "   2\t1,5\t");
   EXPECT_EQ(lines(run("--quiet 1", "LC_ALL=C").out).at(0).substr(0, 9), "   2\t1.5\t");
 }
 

@@ -49,7 +49,9 @@ void expectSameTrace(const Trace& plain, const Trace& fast) {
 }
 
 const auto plainEngine = [](double a, long double t0, series::RunView& v, const bool& stop,
-                            SeriesState from) { return series::runPlainSteps(a, t0, v, stop, from); };
+                            SeriesState from) {
+  return series::runPlainSteps(a, t0, v, stop, from);
+};
 const auto fastEngine = [](double a, long double t0, series::RunView& v, const bool& stop,
                            SeriesState from) { return series::runFast(a, t0, v, stop, from); };
 
@@ -111,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         Region{"dense", {1e11L, 25.9}, 1e11L + 2e8L},
         // 7 ulps a step, into the halfway stretch at 6.5, and out of it to 6.
         Region{"into halfway 6.5", {43302216135468.0L - 5e7L, 31.0}, 43302216135468.0L + 1e8L},
-        Region{"into halfway 6.5 odd", {43302216135468.0L - 5e7L, std::nextafter(31.0, 32.0)},
+        Region{"into halfway 6.5 odd",
+               {43302216135468.0L - 5e7L, std::nextafter(31.0, 32.0)},
                43302216135468.0L + 1e8L},
         Region{"out of halfway 6.5", {43305469128454.0L - 5e7L, 31.0}, 43305469128454.0L + 1e8L},
         // The binade edge of s at 32, crossed with increments of about 6 ulps.
@@ -120,10 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
         Region{"edge at 64", {1.2e14L, 64.0 - std::ldexp(40.0, 5 - 52)}, 1.2e14L + 2e8L},
         // The last increments: 1 ulp, the halfway stretch at 1/2, then s stands still.
         Region{"into halfway 0.5", {281337604833295.0L - 5e7L, 33.5}, 281337604833295.0L + 1e8L},
-        Region{"into halfway 0.5 odd", {281337604833295.0L - 5e7L, std::nextafter(33.5, 64.0)},
+        Region{"into halfway 0.5 odd",
+               {281337604833295.0L - 5e7L, std::nextafter(33.5, 64.0)},
                281337604833295.0L + 1e8L},
         Region{"into the stall", {281612482805776.0L - 5e7L, 33.5}, 281612482805776.0L + 1e8L},
-        Region{"into the stall odd", {281612482805776.0L - 5e7L, std::nextafter(33.5, 64.0)},
+        Region{"into the stall odd",
+               {281612482805776.0L - 5e7L, std::nextafter(33.5, 64.0)},
                281612482805776.0L + 1e8L},
         // s in [2, 4) at large n: many ulps per step.
         Region{"low binade", {5e12L, 3.5}, 5e12L + 2e8L},

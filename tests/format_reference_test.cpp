@@ -1,5 +1,7 @@
 // pattern and general15 against the MPFR-based reference on a large sample of
 // extended values. Any difference is a fault in one of the two.
+#include "format_reference.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,8 +13,6 @@
 
 #include "series/format.h"
 
-#include "format_reference.h"
-
 namespace {
 
 using format_reference::refGeneral15;
@@ -23,7 +23,13 @@ long double fromParts(std::uint64_t mantissa, int exp2) {
 }
 
 std::vector<long double> samples() {
-  std::vector<long double> xs = {0.0L, -0.0L, 0.5L, -0.5L, 0.49999999999999999L, 1, -1,
+  std::vector<long double> xs = {0.0L,
+                                 -0.0L,
+                                 0.5L,
+                                 -0.5L,
+                                 0.49999999999999999L,
+                                 1,
+                                 -1,
                                  std::numeric_limits<long double>::infinity(),
                                  -std::numeric_limits<long double>::infinity(),
                                  std::numeric_limits<long double>::quiet_NaN(),

@@ -22,16 +22,12 @@ FakeView traceUpTo(Engine engine, long double lastN) {
 }
 
 TEST(LongTrace, FortyUpToThreeBillionReportForReport) {
-  const FakeView plain = traceUpTo(
-      [](double a, long double t, series::RunView& v, const bool& s) {
-        return series::runPlainSteps(a, t, v, s);
-      },
-      3e9L);
-  const FakeView fast = traceUpTo(
-      [](double a, long double t, series::RunView& v, const bool& s) {
-        return series::runFast(a, t, v, s);
-      },
-      3e9L);
+  const FakeView plain = traceUpTo([](double a, long double t, series::RunView& v,
+                                      const bool& s) { return series::runPlainSteps(a, t, v, s); },
+                                   3e9L);
+  const FakeView fast = traceUpTo([](double a, long double t, series::RunView& v,
+                                     const bool& s) { return series::runFast(a, t, v, s); },
+                                  3e9L);
   ASSERT_EQ(plain.reports.size(), 309u);  // 9 millions, then 300 ten-millions
   ASSERT_EQ(fast.reports.size(), plain.reports.size());
   for (std::size_t i = 0; i < plain.reports.size(); ++i) {

@@ -43,13 +43,14 @@ class ScreenshotTest : public QObject {
 
     QTest::qWait(300);  // let the X server repaint where the box stood
     const QRect frame = form.frameGeometry();
-    const QImage shot = form.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
-                                                  frame.height()).toImage();
+    const QImage shot =
+        form.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
     QVERIFY(shot.save(REIHE_SCREENSHOT_PATH));
     const qreal dpr = shot.devicePixelRatio();
     QCOMPARE(shot.size(), (QSizeF(684, 375) * dpr).toSize());
     // The title label's aqua, read back from the screen.
-    const QPoint inTitle = form.Label5->mapTo(&form, QPoint(3, 3)) + (form.geometry().topLeft() - frame.topLeft());
+    const QPoint inTitle =
+        form.Label5->mapTo(&form, QPoint(3, 3)) + (form.geometry().topLeft() - frame.topLeft());
     QCOMPARE(shot.pixelColor(inTitle * dpr), QColor(0x00, 0xff, 0xff));
   }
 };

@@ -37,13 +37,15 @@ TEST_P(FinishingN, EndsWithTheExactNAndFertig) {
   EXPECT_EQ(view.messages, std::vector<std::string>{"Fertig"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, FinishingN,
-    ::testing::Values(FinishCase{"0", 1, "   1"}, FinishCase{"-5", 1, "   1"},
-                      FinishCase{"-2147483648", 1, "   1"}, FinishCase{"1", 2, "   2"},
-                      FinishCase{"2", 4, "   4"}, FinishCase{"3", 11, "   11"},
-                      FinishCase{"4", 31, "   31"}, FinishCase{"5", 83, "   83"},
-                      FinishCase{"10", 12367, "  12 367"}, FinishCase{"$F", 1835421, " 1 835 421"}));
+INSTANTIATE_TEST_SUITE_P(Bounds, FinishingN,
+                         ::testing::Values(FinishCase{"0", 1, "   1"}, FinishCase{"-5", 1, "   1"},
+                                           FinishCase{"-2147483648", 1, "   1"},
+                                           FinishCase{"1", 2, "   2"}, FinishCase{"2", 4, "   4"},
+                                           FinishCase{"3", 11, "   11"},
+                                           FinishCase{"4", 31, "   31"},
+                                           FinishCase{"5", 83, "   83"},
+                                           FinishCase{"10", 12367, "  12 367"},
+                                           FinishCase{"$F", 1835421, " 1 835 421"}));
 
 TEST(SeriesRun, FifteenShowsTheSpecifiedTexts) {
   FakeView view("15");

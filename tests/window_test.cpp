@@ -64,7 +64,8 @@ class WindowTest : public QObject {
     QCOMPARE(form->frameGeometry().topLeft(), QPoint(48, 148));
     QCOMPARE(form->frameGeometry().size(), QSize(684, 375));
     QCOMPARE(form->Ea->text(), QString("40"));
-    for (auto* box : {form->En, form->Es, form->Eungefaehr, form->EZeit}) QVERIFY(box->text().isEmpty());
+    for (auto* box : {form->En, form->Es, form->Eungefaehr, form->EZeit})
+      QVERIFY(box->text().isEmpty());
     QCOMPARE(form->Label1->text(), QString("Wann wird s = 1 + 1/2 +1/3 + ... +1/n größer als a?"));
     QCOMPARE(form->Label6->text(), QString("für ungefähr n="));
     QCOMPARE(form->Label2->text(), QString("a= "));
@@ -90,7 +91,7 @@ class WindowTest : public QObject {
       seen << QApplication::focusWidget();
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    QList<QWidget*> expected{form->Ea, form->Button1, form->Es, form->En,
+    QList<QWidget*> expected{form->Ea,      form->Button1,    form->Es,   form->En,
                              form->Button2, form->Eungefaehr, form->EZeit};
     QCOMPARE(seen, expected);
   }
@@ -219,7 +220,8 @@ class WindowTest : public QObject {
     poll->start(20);
     click(form->Button1);
     QVERIFY(activeWhileFrozen);
-    QVERIFY2(cpuWhileFrozen >= 0 && cpuWhileFrozen < 0.1, qPrintable(QString::number(cpuWhileFrozen)));
+    QVERIFY2(cpuWhileFrozen >= 0 && cpuWhileFrozen < 0.1,
+             qPrintable(QString::number(cpuWhileFrozen)));
     QVERIFY(!form->runActive());
     QCOMPARE(form->Es->text(), QString("34.1211257254267"));
     QVERIFY(boxes->messages.isEmpty() && boxes->errors.isEmpty());

@@ -2,8 +2,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QShowEvent>
 #include <QLabel>
+#include <QShowEvent>
 
 #include "series/local_clock.h"
 #include "series/series_run.h"
@@ -48,11 +48,16 @@ void TForm1::Button2Click() { StopRequested = true; }
 
 QLineEdit* TForm1::box(series::Box box) const {
   switch (box) {
-    case series::Box::Ea: return Ea;
-    case series::Box::En: return En;
-    case series::Box::Es: return Es;
-    case series::Box::Eungefaehr: return Eungefaehr;
-    case series::Box::EZeit: return EZeit;
+    case series::Box::Ea:
+      return Ea;
+    case series::Box::En:
+      return En;
+    case series::Box::Es:
+      return Es;
+    case series::Box::Eungefaehr:
+      return Eungefaehr;
+    case series::Box::EZeit:
+      return EZeit;
   }
   return nullptr;
 }

@@ -32,5 +32,6 @@ void FormRunView::dispatchPendingEvents(const series::Progress&) {
 }
 
 void FormRunView::showMessage(std::string_view text) {
-  MessageBoxes::current().message(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  MessageBoxes::current().message(
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
