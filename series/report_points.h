@@ -1,31 +1,24 @@
 #pragma once
-// Where a run reports: n = 1, 2, ..., 9 million, then every multiple of 10 million.
+// Where a run reports: n = 1 000 000, 2 000 000, ..., 9 000 000, then every
+// multiple of 10 000 000.
 
 #include <cmath>
 #include <cstdint>
 
 namespace series {
 
-inline constexpr long double kSmallReportStep = 1e6L;
-inline constexpr long double kLargeReportStep = 1e7L;
-inline constexpr long double kLargeStepsFrom = 1e7L;
-
 // The report test as the run defines it: |frac(n / step)| < 1e-10 in extended
-// precision. Kept as the reference the counter below is checked against.
+// precision. Kept as the reference the numbering below is checked against.
 inline bool isReportPointLiteral(long double n) {
-  const long double q = n / (n >= kLargeStepsFrom ? kLargeReportStep : kSmallReportStep);
+  const long double q = n / (n >= 1e7L ? 1e7L : 1e6L);
   return std::fabs(q - std::trunc(q)) < 1e-10L;
 }
 
-// The report point after n, for n zero or a report point. For every n below 2^64
-// this gives exactly the points of the literal test; the point after the last one
-// below 2^64 lies beyond the largest n a run can reach, as the literal test has it.
-inline long double nextReportPoint(long double n) {
-  return n + (n < kLargeStepsFrom ? kSmallReportStep : kLargeReportStep);
-}
-
 // The report points numbered 1, 2, 3, ...: 1..10 are the millions up to 10^7,
-// from there every ten millions. Lets the run treat runs of points in bulk.
+// from there every ten millions. For every n below 2^64 these are exactly the
+// points of the literal test; the point after the last one below 2^64 lies beyond
+// the largest n a run can reach, as the literal test has it. Numbers let the
+// runs find the next point and treat runs of points in bulk.
 namespace report_index {
 
 inline constexpr std::uint64_t kSmall = 1'000'000;

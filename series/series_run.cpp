@@ -28,8 +28,8 @@ RunOutcome runPlainSteps(double a, long double startSeconds, RunView& view,
   RunState run{a, 0, 0, startSeconds};
   long double n = from.n;
   double s = from.s;
-  long double reportAt =
-      report_index::pointAsExtended(report_index::countUpTo(static_cast<std::uint64_t>(n)) + 1);
+  std::uint64_t next = report_index::countUpTo(static_cast<std::uint64_t>(n)) + 1;
+  long double reportAt = report_index::pointAsExtended(next);
   for (;;) {
     if (stopRequested) return RunOutcome::Stopped;
     n += 1;
@@ -38,7 +38,7 @@ RunOutcome runPlainSteps(double a, long double startSeconds, RunView& view,
       run.n = n;
       run.s = s;
       ShowProgress(run, view);
-      reportAt = nextReportPoint(n);
+      reportAt = report_index::pointAsExtended(++next);
     }
     if (s > a) {
       run.n = n;
