@@ -2,6 +2,7 @@
 // the loop written with the literal report test (frac(n / 10^6) each step).
 #include <benchmark/benchmark.h>
 
+#include "null_view.h"
 #include "series/fast_run.h"
 #include "series/report.h"
 #include "series/report_points.h"
@@ -9,19 +10,6 @@
 #include "series/step.h"
 
 namespace {
-
-class NullView : public series::RunView {
- public:
-  int secondsOfDay() override { return 0; }
-  std::string text(series::Box) const override { return {}; }
-  void setText(series::Box, std::string_view) override {}
-  std::string decimalSeparator() const override { return "."; }
-  void dispatchPendingEvents(const series::Progress& shown) override { lastN = shown.n; }
-  void showMessage(std::string_view) override {}
-  bool seesEveryReport() const override { return everyReport; }
-  long double lastN = 0;
-  bool everyReport = true;
-};
 
 // The loop exactly as the run is defined, report test included.
 long double literalRun(double a, series::RunView& view, const bool& stop) {
@@ -46,26 +34,27 @@ long double literalRun(double a, series::RunView& view, const bool& stop) {
   }
 }
 
-void BM_PlainRun(benchmark::State& state) {
+// Runs `run` on the bound of the benchmark; items are the terms added.
+template <class Run>
+void timeRuns(benchmark::State& state, bool everyReport, Run run) {
   NullView view;
+  view.everyReport = everyReport;
   const bool stop = false;
   for (auto _ : state) {
-    series::runPlainSteps(static_cast<double>(state.range(0)), 0, view, stop);
+    run(static_cast<double>(state.range(0)), view, stop);
     benchmark::DoNotOptimize(view.lastN);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(view.lastN));
 }
 
-// As the command line with --quiet runs it: report points passed over in bulk.
+void BM_PlainRun(benchmark::State& state) {
+  timeRuns(state, true,
+           [](double a, NullView& v, const bool& stop) { series::runPlainSteps(a, 0, v, stop); });
+}
+
 void BM_FastRun(benchmark::State& state) {
-  NullView view;
-  view.everyReport = false;
-  const bool stop = false;
-  for (auto _ : state) {
-    series::runFast(static_cast<double>(state.range(0)), 0, view, stop);
-    benchmark::DoNotOptimize(view.lastN);
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(view.lastN));
+  timeRuns(state, false,
+           [](double a, NullView& v, const bool& stop) { series::runFast(a, 0, v, stop); });
 }
 
 void BM_LiteralLoop(benchmark::State& state) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "null_view.h"
 #include "series/fast_run.h"
 #include "ui/Unit1.h"
 #include "ui/message_boxes.h"
@@ -14,17 +15,6 @@ class SilentBoxes : public MessageBoxes {
  public:
   void message(const QString&) override {}
   void error(const QString&) override {}
-};
-
-class QuietView : public series::RunView {
- public:
-  int secondsOfDay() override { return 0; }
-  std::string text(series::Box) const override { return {}; }
-  void setText(series::Box, std::string_view) override {}
-  std::string decimalSeparator() const override { return "."; }
-  void dispatchPendingEvents(const series::Progress&) override {}
-  void showMessage(std::string_view) override {}
-  bool seesEveryReport() const override { return false; }
 };
 
 void BM_WindowRun(benchmark::State& state) {
@@ -38,7 +28,8 @@ void BM_WindowRun(benchmark::State& state) {
 }
 
 void BM_QuietRun(benchmark::State& state) {
-  QuietView view;
+  NullView view;
+  view.everyReport = false;
   const bool stop = false;
   for (auto _ : state) series::runFast(static_cast<double>(state.range(0)), 0, view, stop);
 }

@@ -228,8 +228,7 @@ class WindowTest : public QObject {
   }
 
   void closingWhileAMessageBoxIsOpenEndsTheProgramOnceItIsClosed() {
-    delete boxes;  // the real boxes
-    boxes = nullptr;
+    useRealBoxes();
     qApp->setQuitOnLastWindowClosed(true);
     form->Ea->setText("1");
     whenBoxOpens([this](QMessageBox* box) {
@@ -243,7 +242,6 @@ class WindowTest : public QObject {
     QVERIFY(!form->isVisible());
     QVERIFY(!form->runActive());
     QCOMPARE(form->Eungefaehr->text(), QString("   2"));
-    boxes = new RecordingBoxes;
   }
 
   void localeChangeDuringARunShowsAtTheNextReport() {
@@ -301,8 +299,7 @@ class WindowTest : public QObject {
   }
 
   void realMessageBoxKeepsTheRunWaitingUntilOk() {
-    delete boxes;  // the real boxes
-    boxes = nullptr;
+    useRealBoxes();
     form->Ea->setText("1");
     QString caption, text;
     QMessageBox::Icon icon{};
@@ -323,12 +320,10 @@ class WindowTest : public QObject {
     QCOMPARE(buttons, 1);
     QVERIFY(windowBlocked);
     QVERIFY(!form->runActive());
-    boxes = new RecordingBoxes;
   }
 
   void realErrorBoxHasTheStopIcon() {
-    delete boxes;
-    boxes = nullptr;
+    useRealBoxes();
     form->Ea->setText("11358");
     QString text;
     QMessageBox::Icon icon{};
@@ -340,10 +335,15 @@ class WindowTest : public QObject {
     click(form->Button1);
     QCOMPARE(text, QString("Gleitkommaüberlauf."));
     QCOMPARE(icon, QMessageBox::Critical);
-    boxes = new RecordingBoxes;
   }
 
  private:
+  // The real message boxes for the rest of the test (init() records them again).
+  void useRealBoxes() {
+    delete boxes;
+    boxes = nullptr;
+  }
+
   TForm1* form = nullptr;
   RecordingBoxes* boxes = nullptr;
 };
