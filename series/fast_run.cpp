@@ -71,9 +71,12 @@ class FastRun {
   Next passOver(std::uint64_t first, std::uint64_t last, const SAt& sAt);
   template <class SAt>
   std::uint64_t firstOverflow(std::uint64_t first, std::uint64_t last, const SAt& sAt) const;
-  void show(long double n, double s);
-  // Before a report that fails: the boxes hold the report before it in full.
-  Next showPreviousPoint(long double failingN);
+  // Writes and dispatches the report at n; Stopped when "Stop" came with it.
+  Next show(long double n, double s);
+  // Before a report that will fail, writes the report before it in full, as a
+  // run that writes every report leaves the boxes.
+  Next showPointBeforeFailure(long double n, double s);
+  void write(long double n, double s);
   RunOutcome finish(long double n, double s);
 
   // The binade of s, with what depends on it alone.
@@ -110,10 +113,6 @@ class FastRun {
 
 RunOutcome FastRun::run() {
   if (stop_) return RunOutcome::Stopped;
-  const auto pointsUpToNow = [this](std::uint64_t before) {
-    const std::uint64_t first = ri::countUpTo(before) + 1, last = ri::countUpTo(n_);
-    return std::pair{first, last};
-  };
   while (!frozen_) {
     const std::uint64_t before = n_;
     bool finished;
@@ -128,7 +127,7 @@ RunOutcome FastRun::run() {
       std::uint64_t limit = n_ < ri::point(ri::kLast) ? nextPoint : kLastN;
       if (n_ >= 1 && stretchesFrom_ > n_ && stretchesFrom_ < limit) limit = stretchesFrom_;
       finished = n_ >= kAheadFrom ? stepsAhead(limit) : plainSteps(limit);
-      const auto [first, last] = pointsUpToNow(before);
+      const std::uint64_t first = ri::countUpTo(before) + 1, last = ri::countUpTo(n_);
       if (first <= last) next = reportPoints(first, last, [this](long double) { return s_; });
     }
     // The finish test follows the report of the same step: a stop pressed during
@@ -144,9 +143,9 @@ RunOutcome FastRun::run() {
     }
   }
   // Nothing can change any more: leave the last report point in the boxes.
-  if (lastPoint_.n > 0 && lastPoint_.n != shownN_) {
-    show(lastPoint_.n, lastPoint_.s);
-    if (stop_) return RunOutcome::Stopped;
+  if (lastPoint_.n > 0 && lastPoint_.n != shownN_ &&
+      show(lastPoint_.n, lastPoint_.s) == Next::Stopped) {
+    return RunOutcome::Stopped;
   }
   return RunOutcome::Frozen;
 }
@@ -283,8 +282,7 @@ FastRun::Next FastRun::reportPoints(std::uint64_t first, std::uint64_t last, con
   if (seesEvery_) {
     for (std::uint64_t k = first; k <= last; ++k) {
       const long double n = static_cast<long double>(ri::point(k));
-      show(n, sAt(n));
-      if (stop_) return Next::Stopped;
+      if (show(n, sAt(n)) == Next::Stopped) return Next::Stopped;
     }
     return Next::Go;
   }
@@ -296,10 +294,7 @@ FastRun::Next FastRun::reportPoints(std::uint64_t first, std::uint64_t last, con
     if (k >= first) {
       if (k > first && passOver(first, k - 1, sAt) == Next::Stopped) return Next::Stopped;
       const long double n = static_cast<long double>(ri::point(k));
-      if (firstOverflow(k, k, sAt) != 0 && showPreviousPoint(n) == Next::Stopped)
-        return Next::Stopped;
-      show(n, sAt(n));
-      if (stop_) return Next::Stopped;
+      if (show(n, sAt(n)) == Next::Stopped) return Next::Stopped;
       return k < last ? passOver(k + 1, last, sAt) : Next::Go;
     }
   }
@@ -314,16 +309,11 @@ FastRun::Next FastRun::passOver(std::uint64_t first, std::uint64_t last, const S
       const long double before = static_cast<long double>(ri::point(k - 1));
       lastPoint_ = {before, sAt(before)};
     }
-    if (showPreviousPoint(n) == Next::Stopped) return Next::Stopped;
-    show(n, sAt(n));  // throws EOverflow
+    return show(n, sAt(n));  // throws EOverflow, unless "Stop" came first
   }
   const long double n = static_cast<long double>(ri::point(last));
   lastPoint_ = {n, sAt(n)};
-  if (view_.refreshDue()) {
-    show(lastPoint_.n, lastPoint_.s);
-    if (stop_) return Next::Stopped;
-  }
-  return Next::Go;
+  return view_.refreshDue() ? show(lastPoint_.n, lastPoint_.s) : Next::Go;
 }
 
 // The first report point in first..last whose estimate overflows, 0 if none.
@@ -363,7 +353,22 @@ std::uint64_t FastRun::firstOverflow(std::uint64_t first, std::uint64_t last,
   return firstOverflow(mid + 1, last, sAt);
 }
 
-void FastRun::show(long double n, double s) {
+FastRun::Next FastRun::show(long double n, double s) {
+  if (showPointBeforeFailure(n, s) == Next::Stopped) return Next::Stopped;
+  write(n, s);
+  return stop_ ? Next::Stopped : Next::Go;
+}
+
+FastRun::Next FastRun::showPointBeforeFailure(long double n, double s) {
+  if (lastPoint_.n > 0 && lastPoint_.n < n && lastPoint_.n != shownN_ &&
+      estimateOverflows(a_, n, s)) {
+    write(lastPoint_.n, lastPoint_.s);
+    if (stop_) return Next::Stopped;
+  }
+  return Next::Go;
+}
+
+void FastRun::write(long double n, double s) {
   run_.n = n;
   run_.s = s;
   shownN_ = -1;  // a failing report writes only En and Es
@@ -372,18 +377,8 @@ void FastRun::show(long double n, double s) {
   lastPoint_ = {n, s};
 }
 
-FastRun::Next FastRun::showPreviousPoint(long double failingN) {
-  if (lastPoint_.n > 0 && lastPoint_.n < failingN && lastPoint_.n != shownN_) {
-    show(lastPoint_.n, lastPoint_.s);
-    if (stop_) return Next::Stopped;
-  }
-  return Next::Go;
-}
-
 RunOutcome FastRun::finish(long double n, double s) {
-  if (estimateOverflows(a_, n, s) && showPreviousPoint(n) == Next::Stopped) {
-    return RunOutcome::Stopped;
-  }
+  if (showPointBeforeFailure(n, s) == Next::Stopped) return RunOutcome::Stopped;
   run_.n = n;
   run_.s = s;
   ShowFinish(run_, view_);
