@@ -14,6 +14,6 @@ class NullView : public series::RunView {
   // false: as `reihe-cli --quiet` runs, report points passed over in bulk.
   bool seesEveryReport() const override { return everyReport; }
 
-  long double lastN = 0;
+  std::uint64_t lastN = 0;
   bool everyReport = true;
 };

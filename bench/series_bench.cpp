@@ -2,6 +2,8 @@
 // the loop written with the literal report test (frac(n / 10^6) each step).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "null_view.h"
 #include "series/fast_run.h"
 #include "series/report.h"
@@ -11,16 +13,23 @@
 
 namespace {
 
+// The report test as the run defines it, in extended precision (the benchmarks
+// are built for this machine, whose x87 unit has the 80-bit format).
+bool isReportPointLiteral(long double n) {
+  const long double q = n / (n >= 1e7L ? 1e7L : 1e6L);
+  return std::fabs(q - std::trunc(q)) < 1e-10L;
+}
+
 // The loop exactly as the run is defined, report test included.
-long double literalRun(double a, series::RunView& view, const bool& stop) {
+std::uint64_t literalRun(double a, series::RunView& view, const bool& stop) {
   series::RunState run{a, 0, 0, 0};
-  long double n = 0;
+  std::uint64_t n = 0;
   double s = 0;
   for (;;) {
     if (stop) return n;
     n += 1;
     s = series::addTerm(s, n);
-    if (series::isReportPointLiteral(n)) {
+    if (isReportPointLiteral(static_cast<long double>(n))) {
       run.n = n;
       run.s = s;
       series::ShowProgress(run, view);
@@ -60,7 +69,7 @@ void BM_FastRun(benchmark::State& state) {
 void BM_LiteralLoop(benchmark::State& state) {
   NullView view;
   const bool stop = false;
-  long double n = 0;
+  std::uint64_t n = 0;
   for (auto _ : state) {
     n = literalRun(static_cast<double>(state.range(0)), view, stop);
     benchmark::DoNotOptimize(n);

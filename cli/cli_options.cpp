@@ -15,13 +15,13 @@ const char* const kUsage =
 
 namespace {
 
-long double parseCount(std::string_view text) {
+std::uint64_t parseCount(std::string_view text) {
   std::uint64_t value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
     throw UsageError{"--stop-at needs a whole number, not '" + std::string(text) + "'"};
   }
-  return static_cast<long double>(value);
+  return value;
 }
 
 }  // namespace

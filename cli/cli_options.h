@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -8,7 +9,7 @@ namespace cli {
 struct Options {
   bool quiet = false;
   bool help = false;
-  std::optional<long double> stopAt;  // press "Stop" at the first report with n >= this
+  std::optional<std::uint64_t> stopAt;  // press "Stop" at the first report with n >= this
   std::string bound;                  // the text of the input box
 };
 

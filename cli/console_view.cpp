@@ -1,7 +1,6 @@
 #include "cli/console_view.h"
 
 #include <clocale>
-#include <limits>
 
 #include "series/local_clock.h"
 
@@ -10,7 +9,7 @@ namespace cli {
 using series::Box;
 
 ConsoleView::ConsoleView(std::string bound, std::string decimalSeparator, bool quiet,
-                         std::optional<long double> stopAt, bool& stopRequested, std::FILE* out)
+                         std::optional<std::uint64_t> stopAt, bool& stopRequested, std::FILE* out)
     : separator_(std::move(decimalSeparator)),
       quiet_(quiet),
       stopAt_(stopAt),
@@ -41,9 +40,7 @@ void ConsoleView::dispatchPendingEvents(const series::Progress& shown) {
   if (stopAt_ && shown.n >= *stopAt_) stopRequested_ = true;
 }
 
-long double ConsoleView::reportWantedAt() const {
-  return stopAt_ ? *stopAt_ : std::numeric_limits<long double>::infinity();
-}
+std::uint64_t ConsoleView::reportWantedAt() const { return stopAt_.value_or(UINT64_MAX); }
 
 std::string localeDecimalSeparator() {
   const char* found = std::setlocale(LC_NUMERIC, "");

@@ -3,6 +3,7 @@
 // line of their texts separated by TABs.
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -14,7 +15,7 @@ namespace cli {
 class ConsoleView : public series::RunView {
  public:
   ConsoleView(std::string bound, std::string decimalSeparator, bool quiet,
-              std::optional<long double> stopAt, bool& stopRequested, std::FILE* out);
+              std::optional<std::uint64_t> stopAt, bool& stopRequested, std::FILE* out);
 
   int secondsOfDay() override;
   std::string text(series::Box box) const override;
@@ -24,7 +25,7 @@ class ConsoleView : public series::RunView {
   void showMessage(std::string_view) override {}
   // Without --quiet every report is a line; with it, only the last one matters.
   bool seesEveryReport() const override { return !quiet_; }
-  long double reportWantedAt() const override;
+  std::uint64_t reportWantedAt() const override;
 
   // En, Es, Eungefaehr and EZeit as they stand now.
   std::string boxesLine() const;
@@ -35,7 +36,7 @@ class ConsoleView : public series::RunView {
   std::array<std::string, 5> boxes_;
   std::string separator_;
   bool quiet_;
-  std::optional<long double> stopAt_;
+  std::optional<std::uint64_t> stopAt_;
   bool& stopRequested_;
   std::FILE* out_;
   std::string lastReport_;

@@ -1,22 +1,44 @@
-// pattern and general15 on any 80-bit value, against the MPFR-based reference.
+// pattern and general15 on any value of the 80-bit range, against the MPFR-based
+// reference.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "format_reference.h"
+#include "series/extended.h"
 #include "series/format.h"
+
+namespace {
+
+// Bytes in the 80-bit layout: the 64-bit significand (little-endian), then sign
+// and 15-bit biased exponent. Subnormals keep all their bits, normalised; the
+// explicit integer bit is taken as set wherever the exponent is not zero.
+series::Extended fromX87Layout(const std::uint8_t* b) {
+  std::uint64_t m = 0;
+  for (int i = 7; i >= 0; --i) m = (m << 8) | b[i];
+  const bool negative = b[9] & 0x80;
+  const int biased = ((b[9] & 0x7f) << 8) | b[8];
+  if (biased == 0x7fff) {
+    return (m << 1) == 0 ? series::Extended::infinity(negative) : series::Extended::nan();
+  }
+  if (biased == 0) {
+    m &= ~(std::uint64_t{1} << 63);
+    if (m == 0) return {0, 0, negative, series::Extended::Kind::Finite};
+    const int lz = std::countl_zero(m);
+    return {m << lz, -16445 - lz, negative, series::Extended::Kind::Finite};
+  }
+  return {m | (std::uint64_t{1} << 63), biased - 16383 - 63, negative,
+          series::Extended::Kind::Finite};
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 11) return -1;
-  // Bytes 0..9: the value's bits (mantissa, then sign and exponent); 10: separator.
-  std::uint8_t bits[10];
-  std::memcpy(bits, data, 10);
-  // Only canonical encodings: the explicit integer bit is set exactly when the
-  // exponent is not zero. Arithmetic never makes the others (pseudo-denormals,
-  // unnormals), and MPFR reads pseudo-denormals at another scale than the x87.
-  const bool exponentZero = bits[8] == 0 && (bits[9] & 0x7f) == 0;
-  bits[7] = exponentZero ? (bits[7] & 0x7f) : (bits[7] | 0x80);
-  long double x = 0;
-  std::memcpy(&x, bits, 10);
+  static const bool widened = (format_reference::widenMpfrRange(), true);
+  (void)widened;
+  // Bytes 0..9: the value; 10: the separator.
+  const series::Extended x = fromX87Layout(data);
   const std::string sep = data[10] & 1 ? "," : ".";
   const std::string patterns[] = {std::string(series::kPatternSeconds),
                                   std::string(series::kPatternN),

@@ -1,7 +1,7 @@
 #include "series/decimal_digits.h"
 
-#include <charconv>
-#include <cmath>
+#include "series/big_uint.h"
+#include "series/wide_int.h"
 
 namespace series {
 namespace {
@@ -13,24 +13,61 @@ void dropTrailingZeros(DecimalDigits& d) {
 
 }  // namespace
 
-DecimalDigits decimalDigits18(long double x) {
-  // to_chars is correctly rounded and ignores the locale: "d.ddddddddddddddddde+XX".
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific,
-                           DecimalDigits::kMaxDigits - 1);
+DecimalDigits decimalDigits18(const Extended& x) {
+  if (x.significand == 0) return {};  // zero carries no sign
   DecimalDigits d;
-  d.negative = std::signbit(x);
-  const char* p = buf;
-  while (p < res.ptr && *p != 'e') {
-    if (*p != '.') d.digits[d.count++] = *p;
-    ++p;
+  d.negative = x.negative;
+  // x = m 2^e lies in [2^(e+63), 2^(e+64)), so its decimal exponent k (10^k <= x <
+  // 10^(k+1)) is floor((e + 63) log10 2) or one more. Start from the lower one
+  // (the fraction 1292913986 / 2^32 is within 1.2e-10 of log10 2; the margin of
+  // 2^22 / 2^32 covers it).
+  const std::int64_t e = x.exponent;
+  std::int64_t k = ((e + 63) * 1292913986 - (std::int64_t{1} << 22)) >> 32;
+  // w = floor(x 10^c) with c = 18 - k has 19 or 20 digits: the 18 wanted, one to
+  // round on, perhaps one more; `inexact` records whether anything was dropped.
+  const std::int64_t c = 18 - k;
+  BigUint w(x.significand);
+  bool inexact;
+  std::uint64_t hi, lo;
+  if (c >= 0) {  // x 10^c = m 5^c 2^(e+c)
+    w = BigUint::powerOfFive(static_cast<int>(c));
+    w.multiply(x.significand);
+    const std::int64_t shift = e + c;
+    inexact = shift < 0 && w.shiftRight(static_cast<int>(-shift));
+    if (shift > 0) w.shiftLeft(static_cast<int>(shift));
+    hi = w.limb(1);
+    lo = w.limb(0);
+  } else {  // x 10^c = m 2^(e+c) / 5^-c
+    const std::int64_t shift = e + c;
+    inexact = shift < 0 && w.shiftRight(static_cast<int>(-shift));
+    if (shift > 0) w.shiftLeft(static_cast<int>(shift));
+    inexact |= w.divideInto(BigUint::powerOfFive(static_cast<int>(-c)), hi, lo);
   }
-  // "e+05": the first digit stands for 10^5, so six digits precede the point.
-  const char* expText = p + 1;
-  const bool negativeExp = *expText == '-';
-  int exp10 = 0;
-  std::from_chars(expText + 1, res.ptr, exp10);
-  d.exponent = (negativeExp ? -exp10 : exp10) + 1;
+  // At most 10^20 (< 2^67): bring it to 19 digits, the last to round on.
+  constexpr std::uint64_t kTenTo18 = 1'000'000'000'000'000'000ull;
+  constexpr std::uint64_t kTenTo19 = 10'000'000'000'000'000'000ull;
+  std::uint64_t w19;
+  if (hi != 0 || lo >= kTenTo19) {
+    std::uint64_t r;
+    w19 = wide::divide(hi, lo, 10, r);
+    inexact |= r != 0;
+    ++k;
+  } else {
+    w19 = lo;
+  }
+  std::uint64_t q = w19 / 10;
+  const std::uint64_t next = w19 % 10;
+  if (next > 5 || (next == 5 && (inexact || (q & 1)))) ++q;
+  if (q == kTenTo18) {
+    q /= 10;
+    ++k;
+  }
+  for (int i = DecimalDigits::kMaxDigits - 1; i >= 0; --i) {
+    d.digits[i] = static_cast<char>('0' + q % 10);
+    q /= 10;
+  }
+  d.count = DecimalDigits::kMaxDigits;
+  d.exponent = static_cast<int>(k) + 1;
   dropTrailingZeros(d);
   return d;
 }

@@ -3,12 +3,10 @@
 // (ties to even) to 18 significant digits, then cut with the half-up rule.
 
 #include <array>
-#include <limits>
+
+#include "series/extended.h"
 
 namespace series {
-
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the arithmetic of the run needs the 80-bit extended real");
 
 struct DecimalDigits {
   static constexpr int kMaxDigits = 18;
@@ -23,8 +21,10 @@ struct DecimalDigits {
   char at(int i) const { return i < count ? digits[i] : '0'; }
 };
 
-// The 18 significant digits of a finite x.
-DecimalDigits decimalDigits18(long double x);
+// The 18 significant digits of a finite x of the 80-bit range (|x| below 2^16384,
+// and 0 or at least 2^-16445), exact: no rounding happens before the one to 18
+// digits.
+DecimalDigits decimalDigits18(const Extended& x);
 
 // Keeps the first `keep` digits (keep may be zero or negative: the cut then lies
 // before the first digit), rounding half up on the first dropped one.

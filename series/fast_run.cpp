@@ -1,10 +1,10 @@
 #include "series/fast_run.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "series/bits.h"
 #include "series/report.h"
 #include "series/report_points.h"
 #include "series/step.h"
@@ -16,34 +16,29 @@ namespace {
 namespace ri = report_index;
 
 constexpr std::uint64_t kLastN = UINT64_MAX;  // 2^64 - 1; one step more and n stops
-constexpr long double kTwoTo64 = 18446744073709551616.0L;
 constexpr std::uint64_t kMantissaSpan = std::uint64_t{1} << 52;  // ulps in a binade
 
 // Where stretches are at least this long on average, jumping over them beats
 // stepping (a stretch costs a few exact steps at its boundary).
-constexpr long double kStretchWorthIt = 128;
+constexpr double kStretchWorthIt = 128;
 // From here on the increments are computed ahead of the sum, a block at a time.
 constexpr std::uint64_t kAheadFrom = 65536;
 constexpr int kAheadBlock = 256;
 
-std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
-double fromBits(std::uint64_t b) { return std::bit_cast<double>(b); }
-
 // The first n from which stretches in the binade of 2^e are long enough: a class
 // lasts about n^2 * ulp steps.
 std::uint64_t stretchesFrom(int e) {
-  return static_cast<std::uint64_t>(std::sqrt(kStretchWorthIt * std::ldexp(1.0L, 52 - e)));
+  return static_cast<std::uint64_t>(std::sqrt(kStretchWorthIt * std::ldexp(1.0, 52 - e)));
 }
 
 class FastRun {
  public:
-  FastRun(double a, long double startSeconds, RunView& view, const bool& stop, SeriesState from)
+  FastRun(double a, int startSeconds, RunView& view, const bool& stop, SeriesState from)
       : a_(a),
         view_(view),
         stop_(stop),
         seesEvery_(view.seesEveryReport()),
-        n_(from.n >= kTwoTo64 ? kLastN : static_cast<std::uint64_t>(from.n)),
-        frozen_(from.n >= kTwoTo64),
+        n_(from.n),
         s_(from.s),
         binade_(0) {
     run_.a = a;
@@ -72,12 +67,12 @@ class FastRun {
   template <class SAt>
   std::uint64_t firstOverflow(std::uint64_t first, std::uint64_t last, const SAt& sAt) const;
   // Writes and dispatches the report at n; Stopped when "Stop" came with it.
-  Next show(long double n, double s);
+  Next show(std::uint64_t n, double s);
   // Before a report that will fail, writes the report before it in full, as a
   // run that writes every report leaves the boxes.
-  Next showPointBeforeFailure(long double n, double s);
-  void write(long double n, double s);
-  RunOutcome finish(long double n, double s);
+  Next showPointBeforeFailure(std::uint64_t n, double s);
+  void write(std::uint64_t n, double s);
+  RunOutcome finish(std::uint64_t n, double s);
 
   // The binade of s, with what depends on it alone.
   void enterBinadeOf(double s) {
@@ -95,7 +90,7 @@ class FastRun {
   const bool seesEvery_;
   RunState run_{};
   std::uint64_t n_;
-  bool frozen_;
+  bool frozen_ = false;
   double s_;
   Binade binade_;
   double top_ = 0;  // 2^(e+1)
@@ -104,11 +99,11 @@ class FastRun {
   std::uint64_t knownClassAt_ = 0;
   StepClass knownClass_{};
   struct Point {
-    long double n = 0;
+    std::uint64_t n = 0;
     double s = 0;
   };
   Point lastPoint_;          // the last report point passed, shown or not
-  long double shownN_ = -1;  // the n whose report the boxes show
+  std::uint64_t shownN_ = 0;  // the n whose report the boxes show, 0 for none
 };
 
 RunOutcome FastRun::run() {
@@ -128,19 +123,14 @@ RunOutcome FastRun::run() {
       if (n_ >= 1 && stretchesFrom_ > n_ && stretchesFrom_ < limit) limit = stretchesFrom_;
       finished = n_ >= kAheadFrom ? stepsAhead(limit) : plainSteps(limit);
       const std::uint64_t first = ri::countUpTo(before) + 1, last = ri::countUpTo(n_);
-      if (first <= last) next = reportPoints(first, last, [this](long double) { return s_; });
+      if (first <= last) next = reportPoints(first, last, [this](std::uint64_t) { return s_; });
     }
     // The finish test follows the report of the same step: a stop pressed during
     // the report of the finishing n still lets that step finish.
-    if (next == Next::Stopped && !(finished && shownN_ == static_cast<long double>(n_))) {
-      return RunOutcome::Stopped;
-    }
-    if (finished) return finish(static_cast<long double>(n_), s_);
-    if (n_ == kLastN) {
-      s_ = addTerm(s_, kTwoTo64);
-      if (s_ > a_) return finish(kTwoTo64, s_);
-      frozen_ = true;
-    }
+    if (next == Next::Stopped && !(finished && shownN_ == n_)) return RunOutcome::Stopped;
+    if (finished) return finish(n_, s_);
+    // The step to 2^64 adds 2^-64, less than half an ulp of any s >= 1.
+    if (n_ == kLastN) frozen_ = true;
   }
   // Nothing can change any more: leave the last report point in the boxes.
   if (lastPoint_.n > 0 && lastPoint_.n != shownN_ &&
@@ -151,11 +141,10 @@ RunOutcome FastRun::run() {
 }
 
 bool FastRun::plainSteps(std::uint64_t limit) {
-  long double n = static_cast<long double>(n_);
-  const long double end = static_cast<long double>(limit);
+  std::uint64_t n = n_;
   double s = s_;
   bool finished = false;
-  while (n < end) {
+  while (n < limit) {
     n += 1;
     s = addTerm(s, n);
     if (s > a_) {
@@ -163,7 +152,7 @@ bool FastRun::plainSteps(std::uint64_t limit) {
       break;
     }
   }
-  n_ = static_cast<std::uint64_t>(n);
+  n_ = n;
   s_ = s;
   return finished;
 }
@@ -198,7 +187,7 @@ bool FastRun::stepsAhead(std::uint64_t limit) {
       const std::uint64_t inc = incs[i];
       // Near the top of the binade the grid of the extended sum coarsens.
       if (inc == kLiteral || ulps + inc + 2 > kMantissaSpan) {
-        const double s = addTerm(fromBits(baseBits + ulps), static_cast<long double>(n + 1 + i));
+        const double s = addTerm(fromBits(baseBits + ulps), n + 1 + i);
         if (std::ilogb(s) != e) {
           n_ = n + 1 + i;
           s_ = s;
@@ -238,7 +227,7 @@ bool FastRun::stretch(Report&& onPoints) {
   if (s0 + clear > kMantissaSpan) {  // cross the edge with a literal step
     const bool finished = plainSteps(first);
     const std::uint64_t k = ri::countUpTo(n_);
-    if (k > ri::countUpTo(n_ - 1)) onPoints(k, k, [this](long double) { return s_; });
+    if (k > ri::countUpTo(n_ - 1)) onPoints(k, k, [this](std::uint64_t) { return s_; });
     return finished;
   }
   std::uint64_t cap = kLastN;
@@ -269,8 +258,7 @@ bool FastRun::stretch(Report&& onPoints) {
   }
   const std::uint64_t firstPoint = ri::countUpTo(n_) + 1, lastPoint = ri::countUpTo(last);
   if (firstPoint <= lastPoint) {
-    onPoints(firstPoint, lastPoint,
-             [&](long double n) { return fromBits(base + ulpsAt(static_cast<std::uint64_t>(n))); });
+    onPoints(firstPoint, lastPoint, [&](std::uint64_t n) { return fromBits(base + ulpsAt(n)); });
   }
   n_ = last;
   s_ = fromBits(base + ulpsAt(last));
@@ -281,19 +269,18 @@ template <class SAt>
 FastRun::Next FastRun::reportPoints(std::uint64_t first, std::uint64_t last, const SAt& sAt) {
   if (seesEvery_) {
     for (std::uint64_t k = first; k <= last; ++k) {
-      const long double n = static_cast<long double>(ri::point(k));
+      const std::uint64_t n = ri::point(k);
       if (show(n, sAt(n)) == Next::Stopped) return Next::Stopped;
     }
     return Next::Go;
   }
   // A point the view asks for (the command line's --stop-at) is always shown.
-  const long double wanted = view_.reportWantedAt();
-  if (wanted <= static_cast<long double>(ri::point(last))) {
-    std::uint64_t k =
-        wanted <= 1 ? 1 : ri::countUpTo(static_cast<std::uint64_t>(std::ceil(wanted)) - 1) + 1;
+  const std::uint64_t wanted = view_.reportWantedAt();
+  if (wanted <= ri::point(last)) {
+    const std::uint64_t k = wanted <= 1 ? 1 : ri::countUpTo(wanted - 1) + 1;
     if (k >= first) {
       if (k > first && passOver(first, k - 1, sAt) == Next::Stopped) return Next::Stopped;
-      const long double n = static_cast<long double>(ri::point(k));
+      const std::uint64_t n = ri::point(k);
       if (show(n, sAt(n)) == Next::Stopped) return Next::Stopped;
       return k < last ? passOver(k + 1, last, sAt) : Next::Go;
     }
@@ -304,14 +291,14 @@ FastRun::Next FastRun::reportPoints(std::uint64_t first, std::uint64_t last, con
 template <class SAt>
 FastRun::Next FastRun::passOver(std::uint64_t first, std::uint64_t last, const SAt& sAt) {
   if (const std::uint64_t k = firstOverflow(first, last, sAt)) {
-    const long double n = static_cast<long double>(ri::point(k));
+    const std::uint64_t n = ri::point(k);
     if (k > first) {
-      const long double before = static_cast<long double>(ri::point(k - 1));
+      const std::uint64_t before = ri::point(k - 1);
       lastPoint_ = {before, sAt(before)};
     }
     return show(n, sAt(n));  // throws EOverflow, unless "Stop" came first
   }
-  const long double n = static_cast<long double>(ri::point(last));
+  const std::uint64_t n = ri::point(last);
   lastPoint_ = {n, sAt(n)};
   return view_.refreshDue() ? show(lastPoint_.n, lastPoint_.s) : Next::Go;
 }
@@ -323,16 +310,17 @@ template <class SAt>
 std::uint64_t FastRun::firstOverflow(std::uint64_t first, std::uint64_t last,
                                      const SAt& sAt) const {
   const auto overflowsAt = [&](std::uint64_t k) {
-    const long double n = static_cast<long double>(ri::point(k));
+    const std::uint64_t n = ri::point(k);
     return estimateOverflows(a_, n, sAt(n));
   };
-  const long double nFirst = static_cast<long double>(ri::point(first));
-  const long double nLast = static_cast<long double>(ri::point(last));
+  const std::uint64_t nFirst = ri::point(first), nLast = ri::point(last);
   const double sFirst = sAt(nFirst);
-  // s never falls, so ln n + (a - s) over the range is at most this.
-  const long double bound =
-      std::log(nLast) + (static_cast<long double>(a_) - static_cast<long double>(sFirst));
-  if (bound < overflowingEstimateExponent() - 1e-9L) return 0;
+  // s never falls, so ln n + (a - s) over the range is at most about this. The
+  // margin covers the rounding of these double operations many times over: a range
+  // that comes near the limit is decided by the exact estimates below.
+  constexpr double kMargin = 1e-3;
+  const double bound = std::log(static_cast<double>(nLast)) + (a_ - sFirst);
+  if (bound < kOverflowingExponentAbout - kMargin) return 0;
   if (first == last) return overflowsAt(first) ? first : 0;
   if (sAt(nLast) == sFirst) {
     // s stands still: the estimate grows with n, the first overflow is a bisection.
@@ -353,13 +341,13 @@ std::uint64_t FastRun::firstOverflow(std::uint64_t first, std::uint64_t last,
   return firstOverflow(mid + 1, last, sAt);
 }
 
-FastRun::Next FastRun::show(long double n, double s) {
+FastRun::Next FastRun::show(std::uint64_t n, double s) {
   if (showPointBeforeFailure(n, s) == Next::Stopped) return Next::Stopped;
   write(n, s);
   return stop_ ? Next::Stopped : Next::Go;
 }
 
-FastRun::Next FastRun::showPointBeforeFailure(long double n, double s) {
+FastRun::Next FastRun::showPointBeforeFailure(std::uint64_t n, double s) {
   if (lastPoint_.n > 0 && lastPoint_.n < n && lastPoint_.n != shownN_ &&
       estimateOverflows(a_, n, s)) {
     write(lastPoint_.n, lastPoint_.s);
@@ -368,16 +356,16 @@ FastRun::Next FastRun::showPointBeforeFailure(long double n, double s) {
   return Next::Go;
 }
 
-void FastRun::write(long double n, double s) {
+void FastRun::write(std::uint64_t n, double s) {
   run_.n = n;
   run_.s = s;
-  shownN_ = -1;  // a failing report writes only En and Es
+  shownN_ = 0;  // a failing report writes only En and Es
   ShowProgress(run_, view_);
   shownN_ = n;
   lastPoint_ = {n, s};
 }
 
-RunOutcome FastRun::finish(long double n, double s) {
+RunOutcome FastRun::finish(std::uint64_t n, double s) {
   if (showPointBeforeFailure(n, s) == Next::Stopped) return RunOutcome::Stopped;
   run_.n = n;
   run_.s = s;
@@ -387,7 +375,7 @@ RunOutcome FastRun::finish(long double n, double s) {
 
 }  // namespace
 
-RunOutcome runFast(double a, long double startSeconds, RunView& view, const bool& stopRequested,
+RunOutcome runFast(double a, int startSeconds, RunView& view, const bool& stopRequested,
                    SeriesState from) {
   return FastRun(a, startSeconds, view, stopRequested, from).run();
 }

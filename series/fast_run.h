@@ -8,11 +8,11 @@
 
 namespace series {
 
-// Runs from `from` (a state the plain loop passes through, or any other for the
-// tests) as runPlainSteps would, and ends with RunOutcome::Frozen where that loop
-// would spin for ever: at n = 2^64, the extended n stops growing and no report
-// point comes again.
-RunOutcome runFast(double a, long double startSeconds, RunView& view, const bool& stopRequested,
+// Runs from `from` (a state the plain loop passes through, or any other with
+// s >= 1 for the tests) as runPlainSteps would, and ends with RunOutcome::Frozen
+// where the defined loop would spin for ever: at n = 2^64, the extended n stops
+// growing and no report point comes again.
+RunOutcome runFast(double a, int startSeconds, RunView& view, const bool& stopRequested,
                    SeriesState from = {});
 
 }  // namespace series

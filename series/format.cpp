@@ -1,16 +1,14 @@
 #include "series/format.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 #include "series/decimal_digits.h"
 
 namespace series {
 
-std::string general15(long double x, std::string_view sep) {
-  if (std::isnan(x)) return "NAN";
-  if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
+std::string general15(const Extended& x, std::string_view sep) {
+  if (x.kind == Extended::Kind::NaN) return "NAN";
+  if (x.kind == Extended::Kind::Infinite) return x.negative ? "-INF" : "INF";
   const DecimalDigits d = cutDigits(decimalDigits18(x), 15);
   if (d.isZero()) return "0";
 
@@ -40,8 +38,8 @@ std::string general15(long double x, std::string_view sep) {
   return out;
 }
 
-std::string pattern(std::string_view p, long double x, std::string_view sep) {
-  if (!std::isfinite(x)) return general15(x, sep);
+std::string pattern(std::string_view p, const Extended& x, std::string_view sep) {
+  if (!x.isFinite()) return general15(x, sep);
   const DecimalDigits digits18 = decimalDigits18(x);
   const DecimalDigits d = cutDigits(digits18, digits18.exponent);
   const int digitCount = d.isZero() ? 0 : d.exponent;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "series/extended.h"
+
 namespace series {
 
 // Digit-group patterns of "#" positions and spaces.
@@ -13,10 +15,10 @@ inline constexpr std::string_view kPatternEstimate = "### ### ### ### ### ###";
 
 // x rounded to a whole number (halves away from zero) and written into the pattern.
 // Values of more than 18 digits, infinities and NaN fall back to general15.
-std::string pattern(std::string_view p, long double x, std::string_view decimalSeparator = ".");
+std::string pattern(std::string_view p, const Extended& x, std::string_view decimalSeparator = ".");
 
 // x with 15 significant digits, fixed or (beyond 15 integer digits or below 0.001)
 // in exponent form; "INF", "-INF", "NAN" for the special values.
-std::string general15(long double x, std::string_view decimalSeparator = ".");
+std::string general15(const Extended& x, std::string_view decimalSeparator = ".");
 
 }  // namespace series

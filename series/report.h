@@ -1,29 +1,34 @@
 #pragma once
 // The progress report: the four output boxes, then a turn for pending events.
 
+#include <cstdint>
+
+#include "series/extended.h"
 #include "series/run_view.h"
 
 namespace series {
 
 struct RunState {
   double a;
-  long double n;
+  std::uint64_t n;
   double s;
-  long double startSeconds;
+  int startSeconds;
 };
 
+// ln n + (a - s), each operation rounded to the extended format.
+Extended estimateExponent(double a, std::uint64_t n, double s);
 // n * e^(a - s), evaluated as exp(ln n + (a - s)) in extended precision: the n at
 // which s would reach a. Throws EOverflow when it exceeds the extended range.
-long double estimatedFinish(double a, long double n, double s);
+Extended estimatedFinish(double a, std::uint64_t n, double s);
 // Whether estimatedFinish(a, n, s) throws.
-bool estimateOverflows(double a, long double n, double s);
-// The smallest ln n + (a - s) whose exponential overflows: ln of the largest
-// extended value, 11356.5234...
-long double overflowingEstimateExponent();
+bool estimateOverflows(double a, std::uint64_t n, double s);
+// About the smallest ln n + (a - s) that overflows, ln of the largest extended
+// value, 11356.5234...: for quick tests with a margin, not for the decision.
+inline constexpr double kOverflowingExponentAbout = 11356.523406294143;
 
 // Seconds since the start. Across local midnight the seconds of day start again
 // from zero; a negative difference is therefore a day short.
-long double elapsedSeconds(long double startSeconds, int nowSeconds);
+std::int64_t elapsedSeconds(int startSeconds, int nowSeconds);
 
 // Writes En and Es, then the estimate (EOverflow leaves Eungefaehr and EZeit as they
 // were), then EZeit, then dispatches pending events.

@@ -2,7 +2,7 @@
 // What a run needs from its surroundings. The window, the command line and the
 // tests each provide one; the run knows nothing else of them.
 
-#include <limits>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,7 +13,7 @@ enum class Box { Ea, En, Es, Eungefaehr, EZeit };
 
 // The numbers of the report just written, for views that act on them.
 struct Progress {
-  long double n;
+  std::uint64_t n;
   double s;
 };
 
@@ -42,9 +42,9 @@ class RunView {
   virtual bool seesEveryReport() const { return true; }
   // Asked each time the run has passed report points: show the latest one now?
   virtual bool refreshDue() { return false; }
-  virtual long double reportWantedAt() const {
-    return std::numeric_limits<long double>::infinity();
-  }
+  // The n from which on the first report is wanted; the default lies past the last
+  // report point below 2^64, so no report is wanted.
+  virtual std::uint64_t reportWantedAt() const { return UINT64_MAX; }
 };
 
 }  // namespace series

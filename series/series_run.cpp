@@ -11,7 +11,7 @@
 namespace series {
 
 RunOutcome runSeries(RunView& view, bool& stopRequested) {
-  const long double startSeconds = view.secondsOfDay();
+  const int startSeconds = view.secondsOfDay();
   stopRequested = false;
   double a;
   try {
@@ -23,22 +23,22 @@ RunOutcome runSeries(RunView& view, bool& stopRequested) {
   return runFast(a, startSeconds, view, stopRequested);
 }
 
-RunOutcome runPlainSteps(double a, long double startSeconds, RunView& view,
-                         const bool& stopRequested, SeriesState from) {
+RunOutcome runPlainSteps(double a, int startSeconds, RunView& view, const bool& stopRequested,
+                         SeriesState from) {
   RunState run{a, 0, 0, startSeconds};
-  long double n = from.n;
+  std::uint64_t n = from.n;
   double s = from.s;
-  std::uint64_t next = report_index::countUpTo(static_cast<std::uint64_t>(n)) + 1;
-  long double reportAt = report_index::pointAsExtended(next);
+  std::uint64_t next = report_index::countUpTo(n) + 1;
   for (;;) {
     if (stopRequested) return RunOutcome::Stopped;
+    if (n == UINT64_MAX) return RunOutcome::Frozen;  // the step to 2^64 changes nothing
     n += 1;
     s = addTerm(s, n);
-    if (n == reportAt) {
+    if (next <= report_index::kLast && n == report_index::point(next)) {
       run.n = n;
       run.s = s;
       ShowProgress(run, view);
-      reportAt = report_index::pointAsExtended(++next);
+      ++next;
     }
     if (s > a) {
       run.n = n;

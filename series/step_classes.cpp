@@ -13,10 +13,10 @@ Binade::Binade(int exponent)
       ulpsPerUnit_(std::ldexp(1.0, 52 - exponent)) {}
 
 StepClass Binade::classAt(std::uint64_t n) const {
-  const long double nn = static_cast<long double>(n);
+  const Extended r = reciprocal(n);
   const double odd = base_ + ulp_;
-  const double fromEven = addTerm(base_, nn);
-  const double fromOdd = addTerm(odd, nn);
+  const double fromEven = addReciprocal(base_, r);
+  const double fromOdd = addReciprocal(odd, r);
   return {static_cast<std::int64_t>((fromEven - base_) / ulp_),
           static_cast<std::int64_t>((fromOdd - odd) / ulp_)};
 }

@@ -1,6 +1,5 @@
 #pragma once
-// While s stays inside one binade [2^e, 2^(e+1)), the step
-//   s = (double)((long double)s + 1.0L / n)
+// While s stays inside one binade [2^e, 2^(e+1)), the step (series/step.h)
 // adds a whole number of ulps of s that depends on n alone, except where the
 // extended sum lies exactly halfway between two doubles: there the tie goes to the
 // even s, so the increment also depends on the parity of s. The increments never

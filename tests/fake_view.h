@@ -3,8 +3,8 @@
 // test sets, every report and message recorded.
 
 #include <array>
+#include <cstdint>
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,7 +13,7 @@
 namespace testing_support {
 
 struct ReportRecord {
-  long double n;
+  std::uint64_t n;
   double s;
   std::string En, Es, Eungefaehr, EZeit;
 };
@@ -34,7 +34,7 @@ class FakeView : public series::RunView {
   void showMessage(std::string_view t) override { messages.emplace_back(t); }
   bool seesEveryReport() const override { return everyReport; }
   bool refreshDue() override { return refresh && refresh(); }
-  long double reportWantedAt() const override { return wantedAt; }
+  std::uint64_t reportWantedAt() const override { return wantedAt; }
 
   std::string& box(series::Box b) { return boxes[static_cast<int>(b)]; }
 
@@ -44,7 +44,7 @@ class FakeView : public series::RunView {
   std::function<void(const ReportRecord&)> onReport;  // e.g. press "Stop"
   bool everyReport = true;
   std::function<bool()> refresh;
-  long double wantedAt = std::numeric_limits<long double>::infinity();
+  std::uint64_t wantedAt = UINT64_MAX;
   std::vector<ReportRecord> reports;
   std::vector<std::string> messages;
 };

@@ -27,7 +27,7 @@ struct Trace {
 // Runs one engine with every report seen, stopping at the first report >= stopAt.
 template <class Engine>
 Trace trace(Engine engine, double a, SeriesState from = {},
-            long double stopAt = std::numeric_limits<long double>::infinity()) {
+            std::uint64_t stopAt = UINT64_MAX) {
   FakeView view;
   bool stop = false;
   view.onReport = [&](const testing_support::ReportRecord& r) { stop = r.n >= stopAt; };
@@ -43,16 +43,16 @@ void expectSameTrace(const Trace& plain, const Trace& fast) {
     const auto& f = fast.reports[i];
     ASSERT_EQ(p.n, f.n) << "report " << i;
     ASSERT_EQ(std::bit_cast<std::uint64_t>(p.s), std::bit_cast<std::uint64_t>(f.s))
-        << "report " << i << " at n = " << static_cast<double>(p.n);
+        << "report " << i << " at n = " << p.n;
     ASSERT_EQ(p.En + p.Es + p.Eungefaehr, f.En + f.Es + f.Eungefaehr) << "report " << i;
   }
 }
 
-const auto plainEngine = [](double a, long double t0, series::RunView& v, const bool& stop,
+const auto plainEngine = [](double a, int t0, series::RunView& v, const bool& stop,
                             SeriesState from) {
   return series::runPlainSteps(a, t0, v, stop, from);
 };
-const auto fastEngine = [](double a, long double t0, series::RunView& v, const bool& stop,
+const auto fastEngine = [](double a, int t0, series::RunView& v, const bool& stop,
                            SeriesState from) { return series::runFast(a, t0, v, stop, from); };
 
 TEST(FastRun, FinishesLikeThePlainLoopForEveryBoundUpTo21) {
@@ -64,21 +64,23 @@ TEST(FastRun, FinishesLikeThePlainLoopForEveryBoundUpTo21) {
 
 TEST(FastRun, BoundFinishingOnAReportPointReportsTwice) {
   // s just before the 10^8th term: the finish falls on a report point.
-  const Trace plain = trace(plainEngine, 0, {}, 99e6L);
+  const Trace plain = trace(plainEngine, 0, {}, 99'000'000);
   double s = plain.reports.back().s;
-  long double n = plain.reports.back().n;
-  while (n < 1e8L - 1) s = series::addTerm(s, n += 1);
+  std::uint64_t n = plain.reports.back().n;
+  while (n < 100'000'000 - 1) s = series::addTerm(s, n += 1);
   const Trace p = trace(plainEngine, s), f = trace(fastEngine, s);
   expectSameTrace(p, f);
   ASSERT_GE(f.reports.size(), 2u);
-  EXPECT_EQ(f.reports.back().n, 1e8L);
-  EXPECT_EQ(f.reports[f.reports.size() - 2].n, 1e8L);
+  EXPECT_EQ(f.reports.back().n, 100'000'000u);
+  EXPECT_EQ(f.reports[f.reports.size() - 2].n, 100'000'000u);
   // "Stop" pressed during the report of that step: the finish test still follows.
-  const Trace ps = trace(plainEngine, s, {}, 1e8L), fs = trace(fastEngine, s, {}, 1e8L);
+  const Trace ps = trace(plainEngine, s, {}, 100'000'000),
+              fs = trace(fastEngine, s, {}, 100'000'000);
   EXPECT_EQ(ps.outcome, RunOutcome::Finished);
   expectSameTrace(ps, fs);
   // One report earlier, it ends the run there.
-  const Trace pe = trace(plainEngine, s, {}, 9e7L), fe = trace(fastEngine, s, {}, 9e7L);
+  const Trace pe = trace(plainEngine, s, {}, 90'000'000),
+              fe = trace(fastEngine, s, {}, 90'000'000);
   EXPECT_EQ(pe.outcome, RunOutcome::Stopped);
   expectSameTrace(pe, fe);
 }
@@ -86,7 +88,7 @@ TEST(FastRun, BoundFinishingOnAReportPointReportsTwice) {
 struct Region {
   const char* what;
   SeriesState from;
-  long double stopAt;  // report point to stop at
+  std::uint64_t stopAt;  // report point to stop at
 };
 
 void PrintTo(const Region& r, std::ostream* os) { *os << r.what; }
@@ -110,30 +112,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // s in [16, 32) with about 2800 ulps a step: classes of 3.5e7 terms, halfway
         // stretches of 1.7e4.
-        Region{"dense", {1e11L, 25.9}, 1e11L + 2e8L},
+        Region{"dense", {100'000'000'000, 25.9}, 100'000'000'000 + 200'000'000},
         // 7 ulps a step, into the halfway stretch at 6.5, and out of it to 6.
-        Region{"into halfway 6.5", {43302216135468.0L - 5e7L, 31.0}, 43302216135468.0L + 1e8L},
+        Region{"into halfway 6.5", {43302216135468u - 50'000'000, 31.0}, 43302216135468u + 100'000'000},
         Region{"into halfway 6.5 odd",
-               {43302216135468.0L - 5e7L, std::nextafter(31.0, 32.0)},
-               43302216135468.0L + 1e8L},
-        Region{"out of halfway 6.5", {43305469128454.0L - 5e7L, 31.0}, 43305469128454.0L + 1e8L},
+               {43302216135468u - 50'000'000, std::nextafter(31.0, 32.0)},
+               43302216135468u + 100'000'000},
+        Region{"out of halfway 6.5", {43305469128454u - 50'000'000, 31.0}, 43305469128454u + 100'000'000},
         // The binade edge of s at 32, crossed with increments of about 6 ulps.
-        Region{"edge at 32", {4.3e13L, 32.0 - std::ldexp(57.0, 4 - 52)}, 4.3e13L + 3e7L},
+        Region{"edge at 32", {43'000'000'000'000u, 32.0 - std::ldexp(57.0, 4 - 52)}, 43'000'000'000'000u + 30'000'000},
         // The edge at 64, crossed at about one ulp a step.
-        Region{"edge at 64", {1.2e14L, 64.0 - std::ldexp(40.0, 5 - 52)}, 1.2e14L + 2e8L},
+        Region{"edge at 64", {120'000'000'000'000u, 64.0 - std::ldexp(40.0, 5 - 52)}, 120'000'000'000'000u + 200'000'000},
         // The last increments: 1 ulp, the halfway stretch at 1/2, then s stands still.
-        Region{"into halfway 0.5", {281337604833295.0L - 5e7L, 33.5}, 281337604833295.0L + 1e8L},
+        Region{"into halfway 0.5", {281337604833295u - 50'000'000, 33.5}, 281337604833295u + 100'000'000},
         Region{"into halfway 0.5 odd",
-               {281337604833295.0L - 5e7L, std::nextafter(33.5, 64.0)},
-               281337604833295.0L + 1e8L},
-        Region{"into the stall", {281612482805776.0L - 5e7L, 33.5}, 281612482805776.0L + 1e8L},
+               {281337604833295u - 50'000'000, std::nextafter(33.5, 64.0)},
+               281337604833295u + 100'000'000},
+        Region{"into the stall", {281612482805776u - 50'000'000, 33.5}, 281612482805776u + 100'000'000},
         Region{"into the stall odd",
-               {281612482805776.0L - 5e7L, std::nextafter(33.5, 64.0)},
-               281612482805776.0L + 1e8L},
+               {281612482805776u - 50'000'000, std::nextafter(33.5, 64.0)},
+               281612482805776u + 100'000'000},
         // s in [2, 4) at large n: many ulps per step.
-        Region{"low binade", {5e12L, 3.5}, 5e12L + 2e8L},
+        Region{"low binade", {5'000'000'000'000u, 3.5}, 5'000'000'000'000u + 200'000'000},
         // The last report points below 2^64.
-        Region{"near 2^64", {18446744073000000000.0L, 33.75}, 18446744073700000000.0L}),
+        Region{"near 2^64", {18446744073000000000u, 33.75}, 18446744073700000000u}),
     [](const auto& info) {
       std::string name = info.param.what;
       for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -143,34 +145,34 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FastRun, FreezesAtTwoToTheSixtyFour) {
   FakeView view;
   bool stop = false;
-  EXPECT_EQ(series::runFast(40, 0, view, stop, {18446744073000000000.0L, 33.75}),
+  EXPECT_EQ(series::runFast(40, 0, view, stop, {18446744073000000000u, 33.75}),
             RunOutcome::Frozen);
-  EXPECT_EQ(view.reports.back().n, 18446744073700000000.0L);
+  EXPECT_EQ(view.reports.back().n, 18446744073700000000u);
 }
 
 TEST(FastRun, PassesOverReportsInBulkAndShowsTheLastOneWhenFrozen) {
   FakeView view;
   view.everyReport = false;
   bool stop = false;
-  EXPECT_EQ(series::runFast(40, 0, view, stop, {2.8e14L, 33.5}), RunOutcome::Frozen);
+  EXPECT_EQ(series::runFast(40, 0, view, stop, {280'000'000'000'000, 33.5}), RunOutcome::Frozen);
   ASSERT_EQ(view.reports.size(), 1u);
-  EXPECT_EQ(view.reports[0].n, 18446744073700000000.0L);
+  EXPECT_EQ(view.reports[0].n, 18446744073700000000u);
   EXPECT_EQ(view.reports[0].En, "1.84467440737E19");  // 20 digits: general form
 }
 
 TEST(FastRun, ShowsTheWantedReportAndRefreshesWhenDue) {
   FakeView view;
   view.everyReport = false;
-  view.wantedAt = 25e6L + 1;
+  view.wantedAt = 25'000'001;
   bool stop = false;
   int asked = 0;
   view.refresh = [&] { return ++asked == 2; };
-  view.onReport = [&](const testing_support::ReportRecord& r) { stop = r.n >= 1e9L; };
+  view.onReport = [&](const testing_support::ReportRecord& r) { stop = r.n >= 1'000'000'000; };
   ASSERT_EQ(series::runFast(40, 0, view, stop), RunOutcome::Stopped);
   ASSERT_GE(view.reports.size(), 2u);
-  EXPECT_EQ(view.reports[0].n, 2e6L);  // the second pass over report points
-  EXPECT_EQ(view.reports[1].n, 3e7L);  // the first report at or after 25 000 001
-  const Trace plain = trace(plainEngine, 40, {}, 3e7L);
+  EXPECT_EQ(view.reports[0].n, 2'000'000u);   // the second pass over report points
+  EXPECT_EQ(view.reports[1].n, 30'000'000u);  // the first report at or after 25 000 001
+  const Trace plain = trace(plainEngine, 40, {}, 30'000'000);
   EXPECT_EQ(view.reports[1].Es, plain.reports.back().Es);
 }
 
@@ -193,13 +195,13 @@ TEST(FastRun, OverflowAfterTheStallIsFoundAtItsReport) {
   EXPECT_THROW(series::runSeries(view, stop), series::EOverflow);
   ASSERT_EQ(view.reports.size(), 1u);  // the report before, dispatched
   const auto& before = view.reports[0];
-  const long double n = before.n + 1e7L;
+  const std::uint64_t n = before.n + 10'000'000;
   EXPECT_FALSE(series::estimateOverflows(11357, before.n, before.s));
   EXPECT_TRUE(series::estimateOverflows(11357, n, before.s));  // s has stopped
   EXPECT_EQ(view.text(series::Box::Eungefaehr), before.Eungefaehr);
   EXPECT_EQ(view.text(series::Box::Es), before.Es);
   EXPECT_NE(view.text(series::Box::En), before.En);
-  EXPECT_GT(n, 2.8e14L);
+  EXPECT_GT(n, 280'000'000'000'000u);
 }
 
 TEST(FastRun, OverflowAtTheFirstReportLeavesTheBoxesAsTheyWere) {
@@ -220,7 +222,7 @@ TEST(FastRun, BoundsNearTheOverflowLimit) {
     bool stop = false;
     if (overflows) {
       EXPECT_THROW(series::runSeries(view, stop), series::EOverflow) << a;
-      EXPECT_GT(view.reports.at(0).n, 1e18L) << a;
+      EXPECT_GT(view.reports.at(0).n, 1'000'000'000'000'000'000u) << a;
     } else {
       EXPECT_EQ(series::runSeries(view, stop), RunOutcome::Frozen) << a;
     }
@@ -243,7 +245,7 @@ TEST(FastRun, SumStopsGrowingAtTheHalfwayStretchOfHalfAnUlp) {
   FakeView reach;
   reach.everyReport = false;
   ASSERT_EQ(series::runFast(std::nextafter(stalled, 0.0), 0, reach, stop), RunOutcome::Finished);
-  EXPECT_EQ(reach.reports.back().n, 281337604833295.0L);
+  EXPECT_EQ(reach.reports.back().n, 281337604833295u);
 }
 
 }  // namespace

@@ -1,15 +1,85 @@
 #pragma once
 // A reference for pattern and general15 of their own: MPFR gives the exact,
-// correctly rounded 18 digits of the 80-bit value; the cut and the layout are
-// written again here from the rules, on strings. Used by the comparison test
-// and the format fuzzer.
+// correctly rounded 18 digits of the extended value; the cut and the layout are
+// written again here from the rules, on strings. Used by the comparison tests and
+// the format fuzzer, with the exact conversions between Extended and MPFR.
+#include <gmp.h>
 #include <mpfr.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 #include <string>
 
+#include "series/extended.h"
+
 namespace format_reference {
+
+static_assert(sizeof(unsigned long) == 8, "mpfr_set_ui_2exp takes the whole significand");
+
+// Lets MPFR hold every Extended exponent and any sum or product of them without
+// overflow, so range limits are checked by the tests, not met by accident.
+inline void widenMpfrRange() {
+  mpfr_set_emin(mpfr_get_emin_min());
+  mpfr_set_emax(mpfr_get_emax_max());
+}
+
+// x into v, exactly when v has 64 bits or more.
+inline void toMpfr(mpfr_t v, const series::Extended& x) {
+  switch (x.kind) {
+    case series::Extended::Kind::NaN:
+      mpfr_set_nan(v);
+      return;
+    case series::Extended::Kind::Infinite:
+      mpfr_set_inf(v, x.negative ? -1 : 1);
+      return;
+    case series::Extended::Kind::Finite:
+      mpfr_set_ui_2exp(v, x.significand, x.exponent, MPFR_RNDN);
+      if (x.negative) mpfr_neg(v, v, MPFR_RNDN);
+      return;
+  }
+}
+
+// v, of at most 64 bits, as an Extended (exactly).
+inline series::Extended fromMpfr(const mpfr_t v) {
+  if (mpfr_nan_p(v)) return series::Extended::nan();
+  const bool negative = mpfr_signbit(v) != 0;
+  if (mpfr_inf_p(v)) return series::Extended::infinity(negative);
+  series::Extended x;
+  x.negative = negative;
+  if (mpfr_zero_p(v)) return x;
+  mpz_t z;
+  mpz_init(z);
+  // v = z * 2^e with z of exactly prec(v) bits
+  const mpfr_exp_t e = mpfr_get_z_2exp(z, v);
+  mpz_abs(z, z);
+  const int pad = 64 - static_cast<int>(mpfr_get_prec(v));
+  x.significand = static_cast<std::uint64_t>(mpz_get_ui(z)) << pad;
+  x.exponent = static_cast<std::int32_t>(e - pad);
+  mpz_clear(z);
+  return x;
+}
+
+// The neighbours of a finite x in magnitude. Next to zero lies the smallest
+// subnormal of the 80-bit format, 2^-16445, the last value its formats met.
+inline series::Extended nextAwayFromZero(series::Extended x) {
+  if (x.significand == 0) return {std::uint64_t{1} << 63, -16508, x.negative};
+  if (++x.significand == 0) {
+    x.significand = std::uint64_t{1} << 63;
+    ++x.exponent;
+  }
+  return x;
+}
+
+inline series::Extended nextTowardZero(series::Extended x) {
+  if (x.significand == 0) return x;
+  if (x.significand == std::uint64_t{1} << 63) {
+    x.significand = ~std::uint64_t{0};
+    --x.exponent;
+  } else {
+    --x.significand;
+  }
+  return x;
+}
 
 struct Digits {
   std::string d;  // significant digits, no trailing zeros; empty for zero
@@ -17,10 +87,11 @@ struct Digits {
   bool neg = false;
 };
 
-inline Digits mpfrDigits18(long double x) {
+// The 18 digits of a finite x, rounded to nearest with ties to even.
+inline Digits mpfrDigits18(const series::Extended& x) {
   mpfr_t v;
   mpfr_init2(v, 64);
-  mpfr_set_ld(v, x, MPFR_RNDN);  // exact: 64 bits hold the extended value
+  toMpfr(v, x);
   mpfr_exp_t exp = 0;
   char* s = mpfr_get_str(nullptr, &exp, 10, 18, v, MPFR_RNDN);  // ties to even
   Digits out;
@@ -66,9 +137,9 @@ inline Digits cut(Digits x, int keep) {
   return x;
 }
 
-inline std::string refGeneral15(long double x, const std::string& sep) {
-  if (std::isnan(x)) return "NAN";
-  if (std::isinf(x)) return x > 0 ? "INF" : "-INF";
+inline std::string refGeneral15(const series::Extended& x, const std::string& sep) {
+  if (x.kind == series::Extended::Kind::NaN) return "NAN";
+  if (x.kind == series::Extended::Kind::Infinite) return x.negative ? "-INF" : "INF";
   const Digits c = cut(mpfrDigits18(x), 15);
   if (c.d.empty()) return "0";
   std::string out = c.neg ? "-" : "";
@@ -85,8 +156,9 @@ inline std::string refGeneral15(long double x, const std::string& sep) {
   return out;
 }
 
-inline std::string refPattern(const std::string& p, long double x, const std::string& sep) {
-  if (!std::isfinite(x)) return refGeneral15(x, sep);
+inline std::string refPattern(const std::string& p, const series::Extended& x,
+                              const std::string& sep) {
+  if (!x.isFinite()) return refGeneral15(x, sep);
   Digits full = mpfrDigits18(x);
   const Digits c = cut(full, full.e);
   const int digitCount = c.d.empty() ? 0 : c.e;

@@ -13,7 +13,7 @@ namespace {
 using testing_support::FakeView;
 
 template <class Engine>
-FakeView traceUpTo(Engine engine, long double lastN) {
+FakeView traceUpTo(Engine engine, std::uint64_t lastN) {
   FakeView view;
   bool stop = false;
   view.onReport = [&](const testing_support::ReportRecord& r) { stop = r.n >= lastN; };
@@ -22,12 +22,12 @@ FakeView traceUpTo(Engine engine, long double lastN) {
 }
 
 TEST(LongTrace, FortyUpToThreeBillionReportForReport) {
-  const FakeView plain = traceUpTo([](double a, long double t, series::RunView& v,
+  const FakeView plain = traceUpTo([](double a, int t, series::RunView& v,
                                       const bool& s) { return series::runPlainSteps(a, t, v, s); },
-                                   3e9L);
-  const FakeView fast = traceUpTo([](double a, long double t, series::RunView& v,
+                                   3'000'000'000);
+  const FakeView fast = traceUpTo([](double a, int t, series::RunView& v,
                                      const bool& s) { return series::runFast(a, t, v, s); },
-                                  3e9L);
+                                  3'000'000'000);
   ASSERT_EQ(plain.reports.size(), 309u);  // 9 millions, then 300 ten-millions
   ASSERT_EQ(fast.reports.size(), plain.reports.size());
   for (std::size_t i = 0; i < plain.reports.size(); ++i) {

@@ -1,22 +1,22 @@
 // The runs find their report points by number; these tests hold the numbering to
-// the literal frac(n / step) test over the whole range of n a run can reach.
+// the defined test, |frac(n / step)| < 1e-10 in extended precision, over the whole
+// range of n a run can reach.
 #include "series/report_points.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <random>
 
 namespace {
 
-using series::isReportPointLiteral;
 namespace ri = series::report_index;
 
 bool isReportPointExact(std::uint64_t n) {
   return n != 0 && (n < 10'000'000 ? n % 1'000'000 == 0 : n % 10'000'000 == 0);
 }
-
-long double ld(std::uint64_t n) { return static_cast<long double>(n); }
 
 TEST(ReportPoints, NumberingWalksTheSmallThenTheLargeSteps) {
   for (std::uint64_t k = 1; k <= 9; ++k) EXPECT_EQ(ri::point(k), k * 1'000'000);
@@ -25,8 +25,16 @@ TEST(ReportPoints, NumberingWalksTheSmallThenTheLargeSteps) {
                           std::uint64_t{12345}, ri::kLast}) {
     EXPECT_EQ(ri::countUpTo(ri::point(k)), k);
     EXPECT_EQ(ri::countUpTo(ri::point(k) - 1), k - 1);
-    EXPECT_EQ(ri::pointAsExtended(k), static_cast<long double>(ri::point(k)));
   }
+  EXPECT_EQ(ri::point(ri::kLast), 18446744073700000000ull);
+  EXPECT_EQ(ri::countUpTo(UINT64_MAX), ri::kLast);  // none after it below 2^64
+}
+
+// The defined test needs the 80-bit extended real, which the x87 unit has.
+#if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
+bool isReportPointLiteral(long double n) {
+  const long double q = n / (n >= 1e7L ? 1e7L : 1e6L);
+  return std::fabs(q - std::trunc(q)) < 1e-10L;
 }
 
 TEST(ReportPoints, LiteralTestAgreesWithExactDivisibilityEverywhere) {
@@ -39,7 +47,7 @@ TEST(ReportPoints, LiteralTestAgreesWithExactDivisibilityEverywhere) {
     const std::uint64_t offset = rng() % 5;
     for (std::uint64_t n : {k * step + offset, k * step - offset, rng()}) {
       if (n == 0) continue;
-      ASSERT_EQ(isReportPointLiteral(ld(n)), isReportPointExact(n)) << n;
+      ASSERT_EQ(isReportPointLiteral(static_cast<long double>(n)), isReportPointExact(n)) << n;
       // n is a point exactly when the count of points steps up at it.
       ASSERT_EQ(ri::countUpTo(n) - ri::countUpTo(n - 1) == 1, isReportPointExact(n)) << n;
     }
@@ -48,13 +56,11 @@ TEST(ReportPoints, LiteralTestAgreesWithExactDivisibilityEverywhere) {
 
 TEST(ReportPoints, NoPointAtOrPastTwoToTheSixtyFour) {
   const long double twoTo64 = 18446744073709551616.0L;
-  const long double lastPoint = ld(18446744073700000000ull);
-  EXPECT_TRUE(isReportPointLiteral(lastPoint));
+  EXPECT_TRUE(isReportPointLiteral(18446744073700000000.0L));
   EXPECT_FALSE(isReportPointLiteral(twoTo64));
-  // The extended n stops at 2^64 (2^64 + 1 rounds back to it): never reached.
+  // The extended n stops at 2^64 (2^64 + 1 rounds back to it).
   EXPECT_EQ(twoTo64 + 1, twoTo64);
-  EXPECT_EQ(ri::point(ri::kLast), 18446744073700000000ull);
-  EXPECT_GT(ri::pointAsExtended(ri::kLast + 1), twoTo64);
 }
+#endif
 
 }  // namespace

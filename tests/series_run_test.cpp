@@ -21,7 +21,7 @@ RunOutcome run(FakeView& view) {
 
 struct FinishCase {
   const char* input;
-  long double n;
+  std::uint64_t n;
   const char* En;
 };
 
@@ -87,9 +87,9 @@ TEST(SeriesRun, RejectedInputChangesNoBox) {
 }
 
 // The sum after n terms, by the run's own arithmetic.
-double sumAfter(long double terms) {
+double sumAfter(std::uint64_t terms) {
   double s = 0;
-  for (long double n = 1; n <= terms; n += 1) {
+  for (std::uint64_t n = 1; n <= terms; ++n) {
     s = series::addTerm(s, n);
   }
   return s;
@@ -103,8 +103,8 @@ TEST(SeriesRun, FinishOnAReportPointReportsTwice) {
   bool stop = false;
   ASSERT_EQ(series::runPlainSteps(a, 0, view, stop), RunOutcome::Finished);
   ASSERT_EQ(view.reports.size(), 2u);
-  EXPECT_EQ(view.reports[0].n, 1e6L);
-  EXPECT_EQ(view.reports[1].n, 1e6L);
+  EXPECT_EQ(view.reports[0].n, 1'000'000u);
+  EXPECT_EQ(view.reports[1].n, 1'000'000u);
   EXPECT_EQ(view.reports[0].En, view.reports[1].En);
   EXPECT_EQ(view.text(Box::Eungefaehr), " 1 000 000");
 }
@@ -127,7 +127,7 @@ TEST(SeriesRun, StopPressedWhileIdleIsClearedByTheNextRun) {
 TEST(SeriesRun, StopAtAReportEndsSilentlyAfterIt) {
   FakeView view("40");
   bool stop = false;
-  view.onReport = [&](const ReportRecord& r) { stop = r.n >= 12e6L; };
+  view.onReport = [&](const ReportRecord& r) { stop = r.n >= 12'000'000; };
   ASSERT_EQ(series::runSeries(view, stop), RunOutcome::Stopped);
   ASSERT_EQ(view.reports.size(), 11u);  // 1..9 million, 10 million, 20 million
   EXPECT_EQ(view.reports[9].En, " 10 000 000");
