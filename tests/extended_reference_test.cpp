@@ -18,9 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "fake_view.h"
 #include "format_reference.h"
 #include "series/decimal_digits.h"
 #include "series/extended.h"
+#include "series/fast_run.h"
+#include "series/format.h"
 #include "series/log_exp.h"
 
 namespace {
@@ -790,6 +793,37 @@ TEST(DecimalDigitsReference, PowersOfTenAndEnds) {
   }
   checkDigits(cmp, Extended{});
   checkDigits(cmp, negate(Extended{}));
+}
+
+}  // namespace
+
+namespace {
+
+// The estimate as the run shows it, end to end: at every report of bounds whose
+// estimate fills all eighteen digit positions (where a rounding error would show),
+// Eungefaehr is MPFR's ln n, a - s, their sum and e^ of it, each rounded to 64
+// bits, then the pattern.
+TEST(EstimateReference, EveryReportOfEighteenDigitEstimates) {
+  format_reference::widenMpfrRange();
+  Mp n, a, s, lnN, aMinusS, sum, estimate;
+  for (int bound : {38, 39, 40, 41, 42}) {
+    testing_support::FakeView view;
+    bool stop = false;
+    view.onReport = [&](const testing_support::ReportRecord& r) { stop = r.n >= 30'000'000'000; };
+    series::runFast(bound, 0, view, stop);
+    for (const auto& r : view.reports) {
+      mpfr_set_ui(n.v, r.n, MPFR_RNDN);
+      mpfr_set_si(a.v, bound, MPFR_RNDN);
+      mpfr_set_d(s.v, r.s, MPFR_RNDN);
+      mpfr_log(lnN.v, n.v, MPFR_RNDN);
+      mpfr_sub(aMinusS.v, a.v, s.v, MPFR_RNDN);
+      mpfr_add(sum.v, lnN.v, aMinusS.v, MPFR_RNDN);
+      mpfr_exp(estimate.v, sum.v, MPFR_RNDN);
+      ASSERT_EQ(r.Eungefaehr, format_reference::refPattern(std::string(series::kPatternEstimate),
+                                                           fromMpfr(estimate.v), "."))
+          << "a = " << bound << ", n = " << r.n;
+    }
+  }
 }
 
 }  // namespace

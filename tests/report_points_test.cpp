@@ -30,6 +30,26 @@ TEST(ReportPoints, NumberingWalksTheSmallThenTheLargeSteps) {
   EXPECT_EQ(ri::countUpTo(UINT64_MAX), ri::kLast);  // none after it below 2^64
 }
 
+// n around multiples of the steps, across the range up to 2^64, and anywhere.
+template <class Check>
+void aroundReportPoints(Check check) {
+  std::mt19937_64 rng(12345);
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t step = (i % 2) ? 1'000'000 : 10'000'000;
+    const std::uint64_t k = (i % 3 == 0) ? rng() % 100 : rng() % (UINT64_MAX / step);
+    const std::uint64_t offset = rng() % 5;
+    for (std::uint64_t n : {k * step + offset, k * step - offset, rng()}) {
+      if (n != 0) check(n);
+    }
+  }
+}
+
+TEST(ReportPoints, NumberingStepsUpExactlyAtTheMultiples) {
+  aroundReportPoints([](std::uint64_t n) {
+    ASSERT_EQ(ri::countUpTo(n) - ri::countUpTo(n - 1) == 1, isReportPointExact(n)) << n;
+  });
+}
+
 // The defined test needs the 80-bit extended real, which the x87 unit has.
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
 bool isReportPointLiteral(long double n) {
@@ -38,20 +58,9 @@ bool isReportPointLiteral(long double n) {
 }
 
 TEST(ReportPoints, LiteralTestAgreesWithExactDivisibilityEverywhere) {
-  std::mt19937_64 rng(12345);
-  const std::uint64_t top = UINT64_MAX;
-  for (int i = 0; i < 200000; ++i) {
-    // Around multiples of the steps, across the range up to 2^64.
-    const std::uint64_t step = (i % 2) ? 1'000'000 : 10'000'000;
-    const std::uint64_t k = (i % 3 == 0) ? rng() % 100 : rng() % (top / step);
-    const std::uint64_t offset = rng() % 5;
-    for (std::uint64_t n : {k * step + offset, k * step - offset, rng()}) {
-      if (n == 0) continue;
-      ASSERT_EQ(isReportPointLiteral(static_cast<long double>(n)), isReportPointExact(n)) << n;
-      // n is a point exactly when the count of points steps up at it.
-      ASSERT_EQ(ri::countUpTo(n) - ri::countUpTo(n - 1) == 1, isReportPointExact(n)) << n;
-    }
-  }
+  aroundReportPoints([](std::uint64_t n) {
+    ASSERT_EQ(isReportPointLiteral(static_cast<long double>(n)), isReportPointExact(n)) << n;
+  });
 }
 
 TEST(ReportPoints, NoPointAtOrPastTwoToTheSixtyFour) {
