@@ -1,7 +1,5 @@
 #include "cli/console_view.h"
 
-#include <clocale>
-
 #include "series/local_clock.h"
 
 namespace cli {
@@ -42,11 +40,5 @@ void ConsoleView::dispatchPendingEvents(const series::Progress& shown) {
 
 std::uint64_t ConsoleView::reportWantedAt() const { return stopAt_.value_or(UINT64_MAX); }
 
-std::string localeDecimalSeparator() {
-  const char* found = std::setlocale(LC_NUMERIC, "");
-  std::string sep = found ? std::localeconv()->decimal_point : "";
-  std::setlocale(LC_NUMERIC, "C");
-  return sep.empty() ? "." : sep;
-}
 
 }  // namespace cli

@@ -42,7 +42,4 @@ class ConsoleView : public series::RunView {
   std::string lastReport_;
 };
 
-// The decimal separator of the user's locale (LC_ALL / LC_NUMERIC), "." if none.
-std::string localeDecimalSeparator();
-
 }  // namespace cli

@@ -3,6 +3,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/console_view.h"
+#include "series/decimal_separator.h"
 #include "series/errors.h"
 #include "series/series_run.h"
 #include "series/texts.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
   }
 
   bool stopRequested = false;
-  cli::ConsoleView view(options.bound, cli::localeDecimalSeparator(), options.quiet, options.stopAt,
+  cli::ConsoleView view(options.bound, series::localeDecimalSeparator(), options.quiet, options.stopAt,
                         stopRequested, stdout);
   series::RunOutcome outcome;
   try {

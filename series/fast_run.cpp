@@ -137,6 +137,7 @@ RunOutcome FastRun::run() {
       show(lastPoint_.n, lastPoint_.s) == Next::Stopped) {
     return RunOutcome::Stopped;
   }
+  ShowFrozen(s_, view_);
   return RunOutcome::Frozen;
 }
 

@@ -42,6 +42,15 @@ void ShowProgress(const RunState& run, RunView& view) {
   view.dispatchPendingEvents(Progress{run.n, run.s});
 }
 
+std::string frozenMessage(double s, std::string_view decimalSeparator) {
+  return std::string(texts::kFrozenBefore) + general15(Extended::fromDouble(s), decimalSeparator) +
+         std::string(texts::kFrozenAfter);
+}
+
+void ShowFrozen(double s, RunView& view) {
+  view.showMessage(frozenMessage(s, view.decimalSeparator()));
+}
+
 void ShowFinish(const RunState& run, RunView& view) {
   ShowProgress(run, view);
   view.setText(Box::Eungefaehr, view.text(Box::En));

@@ -38,4 +38,9 @@ void ShowProgress(const RunState& run, RunView& view);
 // Eungefaehr in place of the estimate, then "Fertig".
 void ShowFinish(const RunState& run, RunView& view);
 
+// The message that ends a run whose s no longer grows and stays at or below a.
+std::string frozenMessage(double s, std::string_view decimalSeparator);
+// The end of such a run: the boxes keep the last report; the message says why.
+void ShowFrozen(double s, RunView& view);
+
 }  // namespace series

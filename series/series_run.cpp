@@ -10,7 +10,7 @@
 
 namespace series {
 
-RunOutcome runSeries(RunView& view, bool& stopRequested) {
+RunOutcome runSeries(RunView& view, bool& stopRequested, Pace pace) {
   const int startSeconds = view.secondsOfDay();
   stopRequested = false;
   double a;
@@ -20,7 +20,8 @@ RunOutcome runSeries(RunView& view, bool& stopRequested) {
     view.showMessage(texts::kRejected);
     return RunOutcome::Rejected;
   }
-  return runFast(a, startSeconds, view, stopRequested);
+  return pace == Pace::StepByStep ? runPlainSteps(a, startSeconds, view, stopRequested)
+                                  : runFast(a, startSeconds, view, stopRequested);
 }
 
 RunOutcome runPlainSteps(double a, int startSeconds, RunView& view, const bool& stopRequested,
@@ -31,7 +32,10 @@ RunOutcome runPlainSteps(double a, int startSeconds, RunView& view, const bool& 
   std::uint64_t next = report_index::countUpTo(n) + 1;
   for (;;) {
     if (stopRequested) return RunOutcome::Stopped;
-    if (n == UINT64_MAX) return RunOutcome::Frozen;  // the step to 2^64 changes nothing
+    if (n == UINT64_MAX) {  // the step to 2^64 changes nothing
+      ShowFrozen(s, view);
+      return RunOutcome::Frozen;
+    }
     n += 1;
     s = addTerm(s, n);
     if (next <= report_index::kLast && n == report_index::point(next)) {
