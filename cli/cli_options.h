@@ -4,16 +4,27 @@
 #include <optional>
 #include <string>
 
+#include "series/series_run.h"
+
 namespace cli {
+
+// What the reports are printed as: the boxes' texts, or raw values for scripts.
+enum class Format { Text, Csv, Json };
 
 struct Options {
   bool quiet = false;
   bool help = false;
+  bool version = false;
   std::optional<std::uint64_t> stopAt;  // press "Stop" at the first report with n >= this
-  std::string bound;                  // the text of the input box
+  std::uint64_t every = 1;              // print only every this-th report point
+  Format format = Format::Text;
+  series::Pace pace = series::Pace::FastForward;
+  std::string bound;  // the text of the input box
 };
 
-// Parses argv; throws UsageError on a missing or extra bound or an unknown option.
+// Parses argv; throws UsageError on a missing or extra bound, an unknown option, an
+// option without its value or with a bad one, or an option with a value given twice.
+// An argument of '-' and a digit is a bound (-5), not an option.
 Options parseOptions(int argc, char** argv);
 
 struct UsageError {

@@ -1,22 +1,46 @@
 #include "cli/console_view.h"
 
+#include "cli/raw_format.h"
+#include "cli/signals.h"
+#include "series/errors.h"
 #include "series/local_clock.h"
+#include "series/parse.h"
+#include "series/report.h"
+#include "series/report_points.h"
 
 namespace cli {
 
 using series::Box;
+namespace ri = series::report_index;
 
-ConsoleView::ConsoleView(std::string bound, std::string decimalSeparator, bool quiet,
-                         std::optional<std::uint64_t> stopAt, bool& stopRequested, std::FILE* out)
+namespace {
+
+bool isReportPoint(std::uint64_t n) { return n >= 1 && ri::point(ri::countUpTo(n)) == n; }
+
+}  // namespace
+
+ConsoleView::ConsoleView(const Options& options, std::string decimalSeparator, LineWriter& out,
+                         bool& stopRequested)
     : separator_(std::move(decimalSeparator)),
-      quiet_(quiet),
-      stopAt_(stopAt),
-      stopRequested_(stopRequested),
-      out_(out) {
-  boxes_[static_cast<int>(Box::Ea)] = std::move(bound);
+      quiet_(options.quiet),
+      every_(options.every),
+      format_(options.format),
+      stopAt_(options.stopAt),
+      out_(out),
+      stopRequested_(stopRequested) {
+  boxes_[static_cast<int>(Box::Ea)] = options.bound;
+  try {
+    a_ = series::parseInt32(options.bound);
+  } catch (const series::EConvertError&) {
+    // The run rejects it and reports nothing.
+  }
 }
 
-int ConsoleView::secondsOfDay() { return series::localSecondsOfDay(); }
+int ConsoleView::secondsOfDay() {
+  nowSeconds_ = series::localSecondsOfDay();
+  if (!startSeconds_) startSeconds_ = nowSeconds_;
+  return nowSeconds_;
+}
 
 std::string ConsoleView::text(Box box) const { return boxes_[static_cast<int>(box)]; }
 
@@ -30,15 +54,80 @@ std::string ConsoleView::boxesLine() const {
 }
 
 void ConsoleView::dispatchPendingEvents(const series::Progress& shown) {
-  lastReport_ = boxesLine();
-  if (!quiet_) {
-    std::fputs(lastReport_.c_str(), out_);
-    std::fputc('\n', out_);
+  last_ = Shown{shown.n, shown.s, nowSeconds_, boxesLine()};
+  lastPrinted_ = false;
+  // The finish is no report point: it waits for the end, as the last report.
+  if (!quiet_ && isReportPoint(shown.n) && ri::countUpTo(shown.n) % every_ == 0) {
+    print(*last_);
+    lastPrinted_ = true;
   }
   if (stopAt_ && shown.n >= *stopAt_) stopRequested_ = true;
+  if (out_.error() != 0 || caughtSignal() != 0) stopRequested_ = true;
 }
+
+bool ConsoleView::refreshDue() { return caughtSignal() != 0; }
 
 std::uint64_t ConsoleView::reportWantedAt() const { return stopAt_.value_or(UINT64_MAX); }
 
+void ConsoleView::print(const Shown& report) {
+  if (format_ == Format::Text) {
+    out_.line(report.line);
+    return;
+  }
+  printRaw(report.n, report.s, raw18(series::estimatedFinish(*a_, report.n, report.s)),
+           std::to_string(series::elapsedSeconds(startSeconds_.value_or(report.secondsOfDay),
+                                                  report.secondsOfDay)));
+}
+
+void ConsoleView::printRaw(std::uint64_t n, double s, std::string estimate, std::string seconds) {
+  const RawReport raw{n, s, std::move(estimate), std::move(seconds)};
+  if (format_ == Format::Csv) {
+    if (!headerPrinted_) out_.line(kCsvHeader);
+    headerPrinted_ = true;
+    out_.line(csvLine(raw));
+  } else {
+    out_.line(jsonLine(raw));
+  }
+}
+
+void ConsoleView::printOutcome(const char* word) {
+  if (format_ == Format::Csv) {
+    if (!headerPrinted_) out_.line(kCsvHeader);
+    headerPrinted_ = true;
+    out_.line(csvOutcome(word));
+  } else {
+    out_.line(jsonOutcome(word));
+  }
+}
+
+void ConsoleView::printEnd(series::RunOutcome outcome) {
+  if (outcome == series::RunOutcome::Rejected) return;
+  if (last_ && !lastPrinted_) print(*last_);
+  lastPrinted_ = true;
+  if (format_ == Format::Text) {
+    if (outcome == series::RunOutcome::Finished) {
+      out_.line(text(Box::Eungefaehr));  // the exact n, copied there
+      out_.line(message_);               // "Fertig"
+    }
+    return;
+  }
+  switch (outcome) {
+    case series::RunOutcome::Finished: printOutcome("finished"); break;
+    case series::RunOutcome::Stopped: printOutcome("stopped"); break;
+    case series::RunOutcome::Frozen: printOutcome("frozen"); break;
+    case series::RunOutcome::Rejected: break;
+  }
+}
+
+void ConsoleView::printOverflow(const series::EOverflow& failure) {
+  if (format_ == Format::Text) {
+    out_.line(boxesLine());
+    return;
+  }
+  if (last_ && !lastPrinted_) print(*last_);
+  lastPrinted_ = true;
+  printRaw(failure.n, failure.s, "", "");
+  printOutcome("overflow");
+}
 
 }  // namespace cli

@@ -1,69 +1,83 @@
 // reihe-cli: the run of the window's "Rechne" on the command line, for scripts and checks.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "cli/cli_options.h"
 #include "cli/console_view.h"
+#include "cli/line_writer.h"
+#include "cli/signals.h"
 #include "series/decimal_separator.h"
 #include "series/errors.h"
 #include "series/series_run.h"
-#include "series/texts.h"
 
 namespace {
 
-enum ExitCode { kOk = 0, kOverflow = 1, kRejected = 2, kUsage = 2, kFrozen = 3 };
+enum ExitCode { kOk = 0, kOverflow = 1, kRejected = 2, kUsage = 2, kFrozen = 3, kWriteFailed = 4 };
 
-void printLine(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
+void sayError(const std::string& text) { std::fprintf(stderr, "reihe-cli: %s\n", text.c_str()); }
+
+// Writes out what is left; a caught signal or a failed write decides the end
+// before the run's own status does.
+int finish(cli::LineWriter& out, int status, const std::string& error = "") {
+  out.flush();
+  if (const int signal = cli::caughtSignal()) cli::dieOf(signal);
+  if (const int e = out.error()) {
+    sayError(std::string("cannot write the output: ") + std::strerror(e));
+    return kWriteFailed;
+  }
+  if (!error.empty()) sayError(error);
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  cli::catchInterrupts();
+  cli::LineWriter out(STDOUT_FILENO);
   cli::Options options;
   try {
     options = cli::parseOptions(argc, argv);
   } catch (const cli::UsageError& e) {
-    std::fprintf(stderr, "reihe-cli: %s\n%s", e.message.c_str(), cli::kUsage);
+    // The synopsis and where the rest is: the message stays in sight.
+    const std::string_view usage = cli::kUsage;
+    std::fprintf(stderr, "reihe-cli: %s\n%.*sTry 'reihe-cli --help' for the options.\n",
+                 e.message.c_str(), static_cast<int>(usage.find('\n') + 1), usage.data());
     return kUsage;
   }
   if (options.help) {
-    std::fputs(cli::kUsage, stdout);
-    return kOk;
+    out.lines(cli::kUsage);
+    return finish(out, kOk);
+  }
+  if (options.version) {
+    out.line("reihe-cli " REIHE_VERSION);
+    return finish(out, kOk);
   }
 
   bool stopRequested = false;
-  cli::ConsoleView view(options.bound, series::localeDecimalSeparator(), options.quiet, options.stopAt,
-                        stopRequested, stdout);
+  cli::ConsoleView view(options, series::localeDecimalSeparator(), out, stopRequested);
   series::RunOutcome outcome;
   try {
-    outcome = series::runSeries(view, stopRequested);
+    outcome = series::runSeries(view, stopRequested, options.pace);
   } catch (const series::EOverflow& e) {
-    printLine(view.boxesLine());
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", series::errorBoxText(e.what()).c_str());
-    return kOverflow;
+    if (out.error() == 0 && cli::caughtSignal() == 0) view.printOverflow(e);
+    return finish(out, kOverflow, series::errorBoxText(e.what()));
   }
-
+  // A run stopped by a signal or a failed write prints nothing more.
+  if (out.error() != 0 || cli::caughtSignal() != 0) return finish(out, kOk);
+  view.printEnd(outcome);
   switch (outcome) {
     case series::RunOutcome::Rejected:
-      std::fprintf(stderr, "%s\n", std::string(series::texts::kRejected).c_str());
-      return kRejected;
+      return finish(out, kRejected, view.message());
     case series::RunOutcome::Finished:
-      if (options.quiet) printLine(view.lastReportLine());
-      printLine(view.text(series::Box::Eungefaehr));
-      printLine(std::string(series::texts::kFinished));
-      return kOk;
     case series::RunOutcome::Stopped:
-      if (options.quiet) printLine(view.lastReportLine());
-      return kOk;
+      return finish(out, kOk);
     case series::RunOutcome::Frozen:
       // A window would wait here for "Stop"; a script is better told.
-      if (options.quiet) printLine(view.lastReportLine());
-      std::fflush(stdout);
-      std::fputs("reihe-cli: n has reached 2^64 and stops growing; the run can no longer change\n",
-                 stderr);
-      return kFrozen;
+      return finish(out, kFrozen, view.message());
   }
-  return kOk;
+  return finish(out, kOk);
 }

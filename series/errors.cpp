@@ -4,7 +4,8 @@
 
 namespace series {
 
-EOverflow::EOverflow() : std::runtime_error(std::string(texts::kOverflow)) {}
+EOverflow::EOverflow(std::uint64_t n, double s)
+    : std::runtime_error(std::string(texts::kOverflow)), n(n), s(s) {}
 
 std::string errorBoxText(std::string_view message) {
   std::string text(message);

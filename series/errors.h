@@ -2,6 +2,7 @@
 // The two failures a run can meet. The run catches EConvertError itself (rejected
 // input); EOverflow leaves the run and is shown by whoever started it.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,10 +15,13 @@ class EConvertError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The estimate exceeded the largest extended value.
+// The estimate exceeded the largest extended value, at the report of n and s.
 class EOverflow : public std::runtime_error {
  public:
-  EOverflow();
+  EOverflow(std::uint64_t n = 0, double s = 0);
+
+  std::uint64_t n;
+  double s;
 };
 
 // The text an error box shows for a message: a "." is appended unless the

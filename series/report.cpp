@@ -14,7 +14,7 @@ Extended estimateExponent(double a, std::uint64_t n, double s) {
 
 Extended estimatedFinish(double a, std::uint64_t n, double s) {
   const Extended e = exponential(estimateExponent(a, n, s));
-  if (!e.isFinite()) throw EOverflow();
+  if (!e.isFinite()) throw EOverflow(n, s);
   return e;
 }
 

@@ -1,22 +1,56 @@
 // Runs the reihe-cli binary as a script would.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// Where the program's standard output goes.
+enum class Sink {
+  File,        // a file of the test's directory, read back as `out`
+  DevFull,     // every write fails with ENOSPC
+  Closed,      // no descriptor 1 at all
+  BrokenPipe,  // a pipe whose reading end is closed before the start, SIGPIPE ignored
+  Pipe,        // a pipe the test reads while the program runs
+};
+
+struct Launch {
+  std::string args;  // given to the shell as written: quote what needs it
+  std::string env;   // VAR=value assignments, for env(1)
+  Sink sink = Sink::File;
+  rlim_t fileSizeLimit = RLIM_INFINITY;  // with SIGXFSZ ignored, so a write past it fails
+};
+
 struct Result {
-  int status;
+  int status = -1;  // the exit status, -1 when the program died of a signal
+  int signal = 0;   // the signal it died of
   std::string out, err;
 };
+
+// A run that hangs is killed after this long and fails its test.
+constexpr std::chrono::seconds kWatchdog{60};
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p);
@@ -33,12 +67,82 @@ class CliTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // `args` is passed to the shell as written: quote what needs it.
   Result run(const std::string& args, const std::string& env = "") {
-    const std::string cmd = env + " " REIHE_CLI_PATH " " + args + " >" + (dir_ / "out").string() +
-                            " 2>" + (dir_ / "err").string() + " </dev/null";
-    const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir_ / "out"), slurp(dir_ / "err")};
+    return run(Launch{args, env});
+  }
+
+  Result run(const Launch& launch) {
+    const pid_t pid = start(launch);
+    return finish(pid);
+  }
+
+  // Starts the program; with Sink::Pipe, `readEnd` gets the pipe's reading end.
+  pid_t start(const Launch& launch, int* readEnd = nullptr) {
+    const std::string command = "exec env " + launch.env + " " REIHE_CLI_PATH " " + launch.args;
+    const std::string outPath = (dir_ / "out").string(), errPath = (dir_ / "err").string();
+    std::remove(outPath.c_str());
+    int pipeFds[2] = {-1, -1};
+    if (launch.sink == Sink::Pipe || launch.sink == Sink::BrokenPipe) {
+      if (::pipe(pipeFds) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      if (launch.sink == Sink::BrokenPipe) ::close(pipeFds[0]);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int in = ::open("/dev/null", O_RDONLY);
+      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(in, 0);
+      ::dup2(err, 2);
+      switch (launch.sink) {
+        case Sink::File:
+          ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+          break;
+        case Sink::DevFull:
+          ::dup2(::open("/dev/full", O_WRONLY), 1);
+          break;
+        case Sink::Closed:
+          ::close(1);
+          break;
+        case Sink::Pipe:
+          ::close(pipeFds[0]);
+          [[fallthrough]];
+        case Sink::BrokenPipe:
+          ::dup2(pipeFds[1], 1);
+          ::close(pipeFds[1]);
+          ::signal(SIGPIPE, launch.sink == Sink::BrokenPipe ? SIG_IGN : SIG_DFL);
+          break;
+      }
+      if (launch.fileSizeLimit != RLIM_INFINITY) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{launch.fileSizeLimit, launch.fileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    if (pipeFds[1] >= 0) ::close(pipeFds[1]);
+    if (readEnd) *readEnd = pipeFds[0];
+    return pid;
+  }
+
+  // Waits for the program (killing it past the watchdog) and reads what it wrote.
+  Result finish(pid_t pid, std::string out = "") {
+    Result r;
+    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+    int raw = 0;
+    while (::waitpid(pid, &raw, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &raw, 0);
+        ADD_FAILURE() << "the run did not end within " << kWatchdog.count() << " s";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) r.signal = WTERMSIG(raw);
+    r.out = fs::exists(dir_ / "out") ? slurp(dir_ / "out") : std::move(out);
+    r.err = slurp(dir_ / "err");
+    return r;
   }
 
   fs::path dir_;
@@ -51,8 +155,48 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
+std::vector<std::string> fields(const std::string& line, char separator) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  for (std::size_t at; (at = line.find(separator, from)) != std::string::npos; from = at + 1) {
+    out.push_back(line.substr(from, at - from));
+  }
+  out.push_back(line.substr(from));
+  return out;
+}
+
 // A report line without its time column, which depends on the real clock.
 std::string withoutTime(const std::string& line) { return line.substr(0, line.rfind('\t')); }
+
+bool isDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The output with the elapsed seconds masked as "*", in every format: the fourth
+// field of a text report, the seconds of a csv or JSON one.
+std::string maskTime(const std::string& out) {
+  constexpr std::string_view kJsonSeconds = "\"seconds\":";
+  std::string masked;
+  for (std::string line : lines(out)) {
+    const std::size_t seconds = line.find(kJsonSeconds);
+    if (line.starts_with("{") && seconds != std::string::npos) {
+      const std::size_t from = seconds + kJsonSeconds.size();
+      const std::size_t to = line.find_first_not_of("0123456789", from);
+      if (to > from) line.replace(from, to - from, "*");
+      masked += line;
+    } else if (fields(line, '\t').size() == 4) {
+      masked += withoutTime(line) + "\t*";
+    } else if (fields(line, ',').size() == 4 && isDigits(fields(line, ',')[3])) {
+      masked += line.substr(0, line.rfind(',')) + ",*";
+    } else {
+      masked += line;
+    }
+    masked += '\n';
+  }
+  return masked;
+}
+
+const std::string kUsageLine = "usage: reihe-cli [OPTION]... [--] A";
 
 TEST_F(CliTest, FifteenPrintsTwoReportsTheFinalNAndFertig) {
   const Result r = run("15");
@@ -80,23 +224,40 @@ TEST_F(CliTest, StopAtActsAsStopAtThatReport) {
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[2].substr(0, 11), " 3 000 000\t");
 
-  r = run("--quiet --stop-at 3000000 40");
-  out = lines(r.out);
-  ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(withoutTime(out[0]), " 3 000 000\t15.4913386781997\t132 159 268 331 142 548");
+  for (const char* args : {"--quiet --stop-at 3000000 40", "--quiet --stop-at=3000000 40"}) {
+    r = run(args);
+    out = lines(r.out);
+    ASSERT_EQ(out.size(), 1u) << args;
+    EXPECT_EQ(withoutTime(out[0]), " 3 000 000\t15.4913386781997\t132 159 268 331 142 548") << args;
+  }
+  // The largest count is a count: no report reaches it.
+  r = run("--quiet --stop-at 18446744073709551615 15");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(lines(r.out).back(), "Fertig");
 }
 
 TEST_F(CliTest, RejectedInput) {
-  for (const char* input : {"abc", "''", "'40 '", "2147483648", "'- 5'", "+\\$28", "4.5"}) {
-    const Result r = run(std::string("-- ") + input);
+  for (const char* input :
+       {"-- abc", "-- ''", "-- '40 '", "-- 2147483648", "-- '- 5'", "-- +\\$28", "-- 4.5",
+        "-- -\\$5", "-2147483649", "-0x5"}) {
+    const Result r = run(input);
     EXPECT_EQ(r.status, 2) << input;
     EXPECT_EQ(r.out, "") << input;
-    EXPECT_EQ(r.err, "Gib eine Zahl a > 0 ein!\n") << input;
+    EXPECT_EQ(r.err, "reihe-cli: Gib eine Zahl a > 0 ein!\n") << input;
   }
 }
 
 TEST_F(CliTest, BoundsParseAsInTheInputBox) {
-  EXPECT_EQ(lines(run("-- -5").out).at(0).substr(0, 5), "   1\t");
+  // A '-' and a digit is a bound, with "--" or without.
+  for (const char* args : {"-- -5", "-5", "-2147483648", "--quiet -1"}) {
+    const Result r = run(args);
+    EXPECT_EQ(r.status, 0) << args;
+    EXPECT_EQ(r.err, "") << args;
+    const auto out = lines(r.out);
+    ASSERT_EQ(out.size(), 3u) << args;
+    EXPECT_EQ(out[0].substr(0, 7), "   1\t1\t") << args;
+    EXPECT_EQ(out[2], "Fertig") << args;
+  }
   EXPECT_EQ(lines(run("--quiet '  $F'").out).at(1), " 1 835 421");
   EXPECT_EQ(lines(run("--quiet 0x3").out).at(1), "   11");
 }
@@ -106,35 +267,370 @@ TEST_F(CliTest, OverflowPrintsTheBoxesAsTheyStandThenTheError) {
     const Result r = run(args);
     EXPECT_EQ(r.status, 1) << args;
     EXPECT_EQ(r.out, " 1 000 000\t14.3927267228648\t\t\n") << args;
-    EXPECT_EQ(r.err, "Gleitkommaüberlauf.\n") << args;
+    EXPECT_EQ(r.err, "reihe-cli: Gleitkommaüberlauf.\n") << args;
   }
 }
 
-TEST_F(CliTest, RunThatCanNoLongerChangeExitsWithThree) {
+TEST_F(CliTest, RunThatCanNoLongerChangeSaysWhyAndExitsWithThree) {
   const Result r = run("--quiet 40");
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(withoutTime(r.out), "1.84467440737E19\t34.1211257254267\t6.59298943408726E21");
-  EXPECT_NE(r.err.find("can no longer change"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err,
+            "reihe-cli: s wächst nicht mehr über 34.1211257254267 hinaus, a wird nie erreicht.\n");
 }
 
 TEST_F(CliTest, OverflowJustBelowTwoToTheSixtyFour) {
   const Result r = run("--quiet 11347");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Gleitkommaüberlauf.\n");
+  EXPECT_EQ(r.err, "reihe-cli: Gleitkommaüberlauf.\n");
   // En and Es of the failing report; the estimate of the one before it.
   EXPECT_EQ(withoutTime(r.out), "9.00698462395E18\t34.1211257254267\t1.18973149535597E4932");
 }
 
-TEST_F(CliTest, UsageErrors) {
-  for (const char* args : {"", "--bogus 5", "1 2", "--stop-at", "--stop-at x 5", "-5"}) {
-    const Result r = run(args);
-    EXPECT_EQ(r.status, 2) << args;
-    EXPECT_EQ(r.out, "") << args;
-    EXPECT_NE(r.err.find("usage: reihe-cli"), std::string::npos) << args;
+TEST_F(CliTest, UsageErrorsSayWhatIsWrong) {
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"", "no bound given"},
+      {"--bogus 5", "unknown option --bogus"},
+      {"-\\$5", "unknown option -$5"},
+      {"1 2", "more than one bound"},
+      {"--quiet=yes 15", "--quiet takes no value"},
+      {"--stop-at", "--stop-at needs a value"},
+      {"--stop-at x 5", "--stop-at needs a whole number, not 'x'"},
+      {"--stop-at=-5 5", "--stop-at needs a whole number, not '-5'"},
+      {"--stop-at 99999999999999999999999 5",
+       "--stop-at 99999999999999999999999 is too large: the largest count is "
+       "18446744073709551615 (2^64 - 1)"},
+      {"--stop-at 18446744073709551616 5",
+       "--stop-at 18446744073709551616 is too large: the largest count is "
+       "18446744073709551615 (2^64 - 1)"},
+      {"--stop-at 5 --stop-at 6 15", "--stop-at given twice"},
+      {"--stop-at=5 --stop-at=5 15", "--stop-at given twice"},
+      {"--every 0 15", "--every needs a whole number of at least 1, not '0'"},
+      {"--every 2 --every=3 15", "--every given twice"},
+      {"--format xml 15", "--format needs text, csv or json, not 'xml'"},
+      {"--format=csv --format=csv 15", "--format given twice"},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+    const auto err = lines(r.err);
+    ASSERT_GE(err.size(), 2u) << c.args;
+    EXPECT_EQ(err[0], std::string("reihe-cli: ") + c.message) << c.args;
+    EXPECT_EQ(err[1], kUsageLine) << c.args;
   }
+}
+
+TEST_F(CliTest, HelpAndVersion) {
   const Result help = run("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: reihe-cli", 0), 0u);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(lines(help.out).at(0), kUsageLine);
+  const Result h = run("-h");
+  EXPECT_EQ(h.status, 0);
+  EXPECT_EQ(h.out, help.out);
+  for (const char* option : {"--quiet", "--stop-at N", "--every N", "--format FORMAT",
+                             "--step-by-step", "-h, --help", "--version", "--stop-at=N"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+
+  // The version is the project's, as CMake knows it.
+  const std::string cmakeLists = slurp(fs::path(__FILE__).parent_path().parent_path() / "CMakeLists.txt");
+  const std::size_t project = cmakeLists.find("\nproject(");
+  ASSERT_NE(project, std::string::npos);
+  const std::size_t from = cmakeLists.find(" VERSION ", project) + 9;
+  const std::string projectVersion =
+      cmakeLists.substr(from, cmakeLists.find_first_not_of("0123456789.", from) - from);
+  ASSERT_FALSE(projectVersion.empty());
+  const Result version = run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "reihe-cli " + projectVersion + "\n");
+}
+
+// --- Failed writes and signals ------------------------------------------------
+
+TEST_F(CliTest, FailedWriteEndsTheRunWithFourAndTheCause) {
+  const struct {
+    const char* what;
+    Launch launch;
+    int error;
+  } cases[] = {
+      // a = 40 would print report lines for days: it must stop at the first failure.
+      {"long run into /dev/full", {"40", "", Sink::DevFull}, ENOSPC},
+      // The others fail at the end, where the last lines go out.
+      {"the last lines into /dev/full", {"--quiet 15", "", Sink::DevFull}, ENOSPC},
+      {"the help into /dev/full", {"--help", "", Sink::DevFull}, ENOSPC},
+      {"closed standard output", {"15", "", Sink::Closed}, EBADF},
+      // The first write stops at the limit, within a line; the next one fails.
+      {"past the file-size limit", {"--format=json 15", "", Sink::File, 100}, EFBIG},
+      {"into a pipe closed early", {"15", "", Sink::BrokenPipe}, EPIPE},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(c.launch);
+    EXPECT_EQ(r.status, 4) << c.what;
+    EXPECT_EQ(r.err, std::string("reihe-cli: cannot write the output: ") + std::strerror(c.error) +
+                         "\n")
+        << c.what;
+  }
+}
+
+TEST_F(CliTest, SignalEndsTheRunBetweenWholeLines) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    int readEnd = -1;
+    const pid_t pid = start(Launch{"40", "", Sink::Pipe}, &readEnd);
+    ASSERT_GE(readEnd, 0);
+    std::string out;
+    bool signalled = false;
+    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+    for (;;) {
+      // The first block of lines shows the run under way; a = 40 would go on for days.
+      if (!signalled && !out.empty()) {
+        ::kill(pid, signal);
+        signalled = true;
+      }
+      pollfd p{readEnd, POLLIN, 0};
+      if (::poll(&p, 1, 100) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) break;
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t got = ::read(readEnd, buffer, sizeof buffer);
+      if (got <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(readEnd);
+    const Result r = finish(pid, out);
+    EXPECT_TRUE(signalled) << signal;
+    EXPECT_EQ(r.signal, signal) << "exit status " << r.status;
+    ASSERT_FALSE(r.out.empty()) << signal;
+    EXPECT_EQ(r.out.back(), '\n') << signal;
+    for (const std::string& line : lines(r.out)) {
+      EXPECT_EQ(fields(line, '\t').size(), 4u) << signal << ": " << line;
+    }
+  }
+}
+
+// --- Raw values: --format=csv and --format=json ------------------------------
+
+// JSON's number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJsonNumber(std::string_view t) {
+  std::size_t at = t.starts_with('-') ? 1 : 0;
+  const auto digits = [&] {
+    const std::size_t from = at;
+    while (at < t.size() && t[at] >= '0' && t[at] <= '9') ++at;
+    return at - from;
+  };
+  const std::size_t whole = at;
+  const std::size_t count = digits();
+  if (count == 0 || (count > 1 && t[whole] == '0')) return false;
+  if (at < t.size() && t[at] == '.') {
+    ++at;
+    if (digits() == 0) return false;
+  }
+  if (at < t.size() && (t[at] == 'e' || t[at] == 'E')) {
+    ++at;
+    if (at < t.size() && (t[at] == '+' || t[at] == '-')) ++at;
+    if (digits() == 0) return false;
+  }
+  return at == t.size();
+}
+
+// A flat JSON object as reihe-cli writes one a line: string keys, values that are
+// numbers, strings or null (kept as written, strings with their quotes).
+std::optional<std::map<std::string, std::string>> parseJsonObject(const std::string& line) {
+  std::map<std::string, std::string> object;
+  std::size_t at = 0;
+  const auto string = [&]() -> std::optional<std::string> {
+    if (at >= line.size() || line[at] != '"') return std::nullopt;
+    const std::size_t end = line.find('"', at + 1);
+    if (end == std::string::npos || line.find('\\', at) < end) return std::nullopt;
+    std::string s = line.substr(at, end + 1 - at);
+    at = end + 1;
+    return s;
+  };
+  if (line.empty() || line[at++] != '{') return std::nullopt;
+  for (;;) {
+    const auto key = string();
+    if (!key || at >= line.size() || line[at++] != ':') return std::nullopt;
+    std::string value;
+    if (line.compare(at, 4, "null") == 0) {
+      value = "null";
+      at += 4;
+    } else if (const auto s = string()) {
+      value = *s;
+    } else {
+      const std::size_t end = line.find_first_of(",}", at);
+      if (end == std::string::npos) return std::nullopt;
+      value = line.substr(at, end - at);
+      if (!isJsonNumber(value)) return std::nullopt;
+      at = end;
+    }
+    if (!object.emplace(key->substr(1, key->size() - 2), value).second) return std::nullopt;
+    if (at >= line.size()) return std::nullopt;
+    const char next = line[at++];
+    if (next == '}') return at == line.size() ? std::optional(object) : std::nullopt;
+    if (next != ',') return std::nullopt;
+  }
+}
+
+TEST_F(CliTest, CsvOfFifteen) {
+  const Result r = run("--format=csv 15");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(maskTime(r.out),
+            "n,s,estimate,seconds\n"
+            "1000000,14.392726722864781,1.83541988801107669e6,*\n"
+            "1835421,15.000000378267002,1.83542030572093274e6,*\n"
+            "outcome,finished\n");
+}
+
+TEST_F(CliTest, JsonLinesOfFifteen) {
+  const Result r = run("--format=json 15");
+  EXPECT_EQ(r.status, 0);
+  const auto out = lines(r.out);
+  ASSERT_EQ(out.size(), 3u) << r.out;
+  const char* const expected[][3] = {
+      {"1000000", "14.392726722864781", "1.83541988801107669e6"},
+      {"1835421", "15.000000378267002", "1.83542030572093274e6"},
+  };
+  for (int i = 0; i < 2; ++i) {
+    const auto object = parseJsonObject(out[i]);
+    ASSERT_TRUE(object) << out[i];
+    EXPECT_EQ(object->size(), 4u) << out[i];
+    EXPECT_EQ(object->at("n"), expected[i][0]);
+    EXPECT_EQ(object->at("s"), expected[i][1]);
+    EXPECT_EQ(object->at("estimate"), expected[i][2]);
+    EXPECT_TRUE(isDigits(object->at("seconds"))) << out[i];
+  }
+  const auto last = parseJsonObject(out[2]);
+  ASSERT_TRUE(last) << out[2];
+  EXPECT_EQ(*last, (std::map<std::string, std::string>{{"outcome", "\"finished\""}}));
+}
+
+// The estimate's 18 digits rounded to a whole number (halves up), as Eungefaehr
+// shows it below 10^15: "1.83541988801107669e6" gives "1835420".
+std::string roundedEstimate(const std::string& raw) {
+  const std::size_t e = raw.find('e');
+  const std::string digits = raw.substr(0, 1) + raw.substr(2, e - 2);
+  const std::size_t whole = static_cast<std::size_t>(std::stoi(raw.substr(e + 1))) + 1;
+  std::string out = digits.substr(0, whole);
+  if (digits[whole] >= '5') {
+    std::size_t i = out.size();
+    while (i > 0 && out[i - 1] == '9') out[--i] = '0';
+    if (i == 0) out.insert(out.begin(), '1'); else ++out[i - 1];
+  }
+  return out;
+}
+
+std::string withoutSpaces(std::string text) {
+  std::erase(text, ' ');
+  return text;
+}
+
+TEST_F(CliTest, RawValuesAreThoseTheTextsShow) {
+  for (const char* a : {"15", "18"}) {
+    const auto text = lines(run(a).out);
+    const auto csv = lines(run(std::string("--format=csv ") + a).out);
+    ASSERT_EQ(csv.size(), text.size()) << a;  // the header for the final n, the outcome for "Fertig"
+    for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+      const auto t = fields(text[i], '\t');
+      const auto c = fields(csv[i + 1], ',');
+      ASSERT_EQ(c.size(), 4u) << csv[i + 1];
+      EXPECT_EQ(c[0], withoutSpaces(t[0])) << a << " " << i;
+      char s15[32];
+      std::snprintf(s15, sizeof s15, "%.15g", std::strtod(c[1].c_str(), nullptr));
+      EXPECT_EQ(s15, t[1]) << a << " " << i;
+      EXPECT_EQ(roundedEstimate(c[2]), withoutSpaces(t[2])) << a << " " << i;
+      EXPECT_TRUE(isDigits(c[3])) << csv[i + 1];
+    }
+  }
+}
+
+TEST_F(CliTest, RawOutputEndsWithTheOutcome) {
+  const struct {
+    const char* args;
+    const char* outcome;
+    int status;
+  } cases[] = {
+      {"17", "finished", 0},
+      {"--quiet 17", "finished", 0},
+      {"--stop-at 2500000 40", "stopped", 0},
+      {"--quiet 40", "frozen", 3},
+      {"11358", "overflow", 1},
+  };
+  for (const auto& c : cases) {
+    const Result csv = run(std::string("--format=csv ") + c.args);
+    EXPECT_EQ(csv.status, c.status) << c.args;
+    const auto csvLines = lines(csv.out);
+    ASSERT_GE(csvLines.size(), 2u) << c.args;
+    EXPECT_EQ(csvLines.front(), "n,s,estimate,seconds") << c.args;
+    EXPECT_EQ(csvLines.back(), std::string("outcome,") + c.outcome) << c.args;
+
+    const Result json = run(std::string("--format json ") + c.args);
+    EXPECT_EQ(json.status, c.status) << c.args;
+    const auto jsonLines = lines(json.out);
+    ASSERT_EQ(jsonLines.size(), csvLines.size() - 1) << c.args;
+    for (const std::string& line : jsonLines) EXPECT_TRUE(parseJsonObject(line)) << line;
+    EXPECT_EQ(jsonLines.back(), std::string("{\"outcome\":\"") + c.outcome + "\"}") << c.args;
+  }
+  // Rejected input is no run: nothing on stdout.
+  const Result rejected = run("--format=csv abc");
+  EXPECT_EQ(rejected.status, 2);
+  EXPECT_EQ(rejected.out, "");
+}
+
+TEST_F(CliTest, RawOverflowGivesTheFailingReportWithoutEstimate) {
+  // The first report fails: its s is the one a = 15 reports at n = 10^6.
+  EXPECT_EQ(run("--format=csv 11358").out,
+            "n,s,estimate,seconds\n1000000,14.392726722864781,,\noutcome,overflow\n");
+  // The last whole report, whose estimate is near the largest extended value, then
+  // the failing one; s no longer grows there.
+  EXPECT_EQ(maskTime(run("--format=csv --quiet 11347").out),
+            "n,s,estimate,seconds\n"
+            "9006984623940000000,34.121125725426737,1.18973149535596607e4932,*\n"
+            "9006984623950000000,34.121125725426737,,\n"
+            "outcome,overflow\n");
+  const auto json = lines(run("--format=json 11358").out);
+  ASSERT_EQ(json.size(), 2u);
+  EXPECT_EQ(json[0], R"({"n":1000000,"s":14.392726722864781,"estimate":null,"seconds":null})");
+}
+
+// --- --every, --step-by-step --------------------------------------------------
+
+TEST_F(CliTest, EveryPrintsEveryNthReportPointAndTheLastReport) {
+  for (const char* format : {"", "--format=csv "}) {
+    const auto all = lines(maskTime(run(std::string(format) + "17").out));
+    const bool csv = *format != '\0';
+    // The report lines of the full output, without the header and the end.
+    const std::vector<std::string> reports(all.begin() + (csv ? 1 : 0), all.end() - (csv ? 1 : 2));
+    ASSERT_EQ(reports.size(), 11u);  // ten report points and the finish
+    for (const int every : {1, 3, 7}) {
+      std::vector<std::string> expected(all.begin(), all.begin() + (csv ? 1 : 0));
+      for (std::size_t k = 1; k <= reports.size(); ++k) {
+        if (k % every == 0 || k == reports.size()) expected.push_back(reports[k - 1]);
+      }
+      expected.insert(expected.end(), all.end() - (csv ? 1 : 2), all.end());
+      const std::string args = std::string(format) + "--every " + std::to_string(every) + " 17";
+      EXPECT_EQ(lines(maskTime(run(args).out)), expected) << args;
+    }
+  }
+  // A stop: the report it stopped at comes last, though 3 is no multiple of 4.
+  const auto out = lines(run("--every=4 --stop-at 2500000 40").out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].substr(0, 11), " 3 000 000\t");
+}
+
+TEST_F(CliTest, StepByStepGivesTheSameOutput) {
+  for (const char* args : {"15", "17", "--quiet 17", "--format=csv 17", "--every 4 17", "-- -3"}) {
+    const Result fast = run(args);
+    const Result literal = run(std::string("--step-by-step ") + args);
+    EXPECT_EQ(literal.status, fast.status) << args;
+    EXPECT_EQ(maskTime(literal.out), maskTime(fast.out)) << args;
+    EXPECT_EQ(literal.err, fast.err) << args;
+  }
 }
 
 TEST_F(CliTest, DecimalSeparatorFollowsTheLocale) {
@@ -145,12 +641,19 @@ TEST_F(CliTest, DecimalSeparatorFollowsTheLocale) {
     FAIL() << "localedef could not build de_DE.UTF-8";
   }
   const std::string locpath = "LOCPATH=" + dir_.string();
-  EXPECT_EQ(lines(run("--quiet 1", locpath + " LC_ALL=de_DE.UTF-8").out).at(0).substr(0, 9),
-            "   2\t1,5\t");
+  const std::string german = locpath + " LC_ALL=de_DE.UTF-8";
+  EXPECT_EQ(lines(run("--quiet 1", german).out).at(0).substr(0, 9), "   2\t1,5\t");
   EXPECT_EQ(
       lines(run("--quiet 1", locpath + " LC_ALL= LC_NUMERIC=de_DE.UTF-8").out).at(0).substr(0, 9),
       "   2\t1,5\t");
   EXPECT_EQ(lines(run("--quiet 1", "LC_ALL=C").out).at(0).substr(0, 9), "   2\t1.5\t");
+  // The message of a run that can no longer change shows s as Es does.
+  EXPECT_EQ(run("--quiet 40", german).err,
+            "reihe-cli: s wächst nicht mehr über 34,1211257254267 hinaus, a wird nie erreicht.\n");
+  // The raw values are the same in every locale.
+  for (const char* format : {"--format=csv 15", "--format=json 15"}) {
+    EXPECT_EQ(maskTime(run(format, german).out), maskTime(run(format, "LC_ALL=C").out)) << format;
+  }
 }
 
 }  // namespace
