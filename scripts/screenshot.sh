@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a = 15 to "Fertig" in the real window under Xvfb and saves docs/window-a15.png.
+# Runs a = 15 to "Fertig" in the real window under Xvfb and openbox, and saves the
+# window with its frame as docs/window-a15.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"

@@ -10,9 +10,14 @@ class RecordingBoxes : public MessageBoxes {
  public:
   RecordingBoxes() { MessageBoxes::install(this); }
   ~RecordingBoxes() override { MessageBoxes::install(nullptr); }
-  void message(const QString& text) override { messages << text; }
+  void message(const QString& text) override {
+    messages << text;
+    if (onMessage) onMessage(text);
+  }
   void error(const QString& text) override { errors << text; }
 
   QStringList messages;
   QStringList errors;
+  // Called after each message is recorded, before the run goes on.
+  std::function<void(const QString&)> onMessage;
 };

@@ -1,5 +1,6 @@
-// The real window on a real X server (Xvfb): a = 15 typed and run to "Fertig", then
-// the screen's pixels of the window saved as a PNG and checked.
+// The real window on a real X server (Xvfb) under a window manager (openbox): a = 15
+// typed and run to "Fertig", then the screen's pixels of the window, frame
+// included, saved as a PNG and checked.
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -18,24 +19,36 @@ class ScreenshotTest : public QObject {
     Form1 = &form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The window manager's frame (openbox: 1, 1, 20, 5) is in the designed outer size.
+    QTRY_VERIFY(form.frameGeometry().size() != form.size());
+    QTRY_COMPARE(form.frameGeometry().size(), QSize(684, 375));
+    QCOMPARE(form.frameGeometry().topLeft(), QPoint(48, 148));
     form.activateWindow();
     form.Ea->setFocus();
     form.Ea->selectAll();
     QTest::keyClicks(form.Ea, "15");
 
-    // Answer "Fertig" as a person would: Enter on the box.
+    // Answer "Fertig" as a person would: Enter on the box, once it is on the screen
+    // in its frame (or after a second without one).
     QString message;
+    int boxWidth = 0;
+    int ticks = 0;
     auto* poll = new QTimer(&form);
     connect(poll, &QTimer::timeout, [&] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        poll->stop();
-        message = box->text();
-        QTest::keyClick(box, Qt::Key_Return);
-      }
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      const QRect frame = box->frameGeometry();
+      const bool framed = frame != box->geometry() && frame.contains(box->geometry());
+      if (!framed && ++ticks < 100) return;
+      poll->stop();
+      message = box->text();
+      boxWidth = box->width();
+      QTest::keyClick(box, Qt::Key_Return);
     });
     poll->start(10);
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     QCOMPARE(message, QString("Fertig"));
+    QVERIFY2(boxWidth >= 200, qPrintable(QString::number(boxWidth)));  // "Reihe" in its title bar
 
     QCOMPARE(form.En->text(), QString(" 1 835 421"));
     QCOMPARE(form.Es->text(), QString("15.000000378267"));
@@ -43,6 +56,7 @@ class ScreenshotTest : public QObject {
 
     QTest::qWait(300);  // let the X server repaint where the box stood
     const QRect frame = form.frameGeometry();
+    QCOMPARE(frame, QRect(48, 148, 684, 375));
     const QImage shot =
         form.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
     QVERIFY(shot.save(REIHE_SCREENSHOT_PATH));

@@ -1,16 +1,25 @@
 // The window on Qt's offscreen platform: a run is started with real mouse clicks,
 // and what a person would do during a run is queued to happen at its reports.
+#include <QAccessible>
+#include <QClipboard>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <ctime>
+#include <QTranslator>
+#include <algorithm>
+#include <memory>
 
 #include "recording_boxes.h"
 #include "ui/Unit1.h"
 #include "ui/app_title.h"
 #include "ui/application.h"
+#include "ui/start_options.h"
 
 namespace {
 
@@ -19,10 +28,9 @@ void atNextReport(std::function<void()> action) { QTimer::singleShot(0, std::mov
 
 void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+// The window's position in screen pixels (the offscreen screen starts at 0, 0).
+QPoint inScreenPixels(const QWidget* window) {
+  return (QPointF(window->frameGeometry().topLeft()) * window->devicePixelRatio()).toPoint();
 }
 
 // Calls `answer` with the first modal message box that opens.
@@ -45,6 +53,13 @@ class WindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() {
+    // A German locale for the C library, as the command line's tests build it.
+    QVERIFY(locales.isValid());
+    QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", locales.filePath("de_DE.UTF-8")});
+    QVERIFY2(QFile::exists(locales.filePath("de_DE.UTF-8")),
+             "localedef could not build de_DE.UTF-8");
+  }
   void init() {
     form = new TForm1;
     Form1 = form;
@@ -55,13 +70,16 @@ class WindowTest : public QObject {
   }
   void cleanup() {
     delete boxes;
+    setNumberLocale("C.UTF-8", "");
+    qunsetenv("LOCPATH");
     delete form;
     Form1 = nullptr;
   }
 
   void startsWithTheDesignedWindow() {
     QCOMPARE(form->windowTitle(), QString("Die gelvante Reihe"));
-    QCOMPARE(form->frameGeometry().topLeft(), QPoint(48, 148));
+    // Designed in screen pixels; under QT_SCALE_FACTOR the window's own are larger.
+    QCOMPARE(inScreenPixels(form), QPoint(48, 148));
     QCOMPARE(form->frameGeometry().size(), QSize(684, 375));
     QCOMPARE(form->Ea->text(), QString("40"));
     for (auto* box : {form->En, form->Es, form->Eungefaehr, form->EZeit})
@@ -173,14 +191,33 @@ class WindowTest : public QObject {
     QCOMPARE(form->Eungefaehr->text(), QString("   2"));
   }
 
-  void decimalSeparatorFollowsTheLocale() {
-    form->setLocale(QLocale(QLocale::German, QLocale::Germany));
+  void decimalSeparatorIsTheCLibrarys_data() {
+    QTest::addColumn<QByteArray>("lcAll");
+    QTest::addColumn<QByteArray>("lcNumeric");
+    QTest::addColumn<QLocale>("qtLocale");
+    QTest::addColumn<QString>("separator");
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    // Qt's locale must not matter: the command line cannot see it.
+    QTest::newRow("German") << QByteArray("de_DE.UTF-8") << QByteArray() << english << ",";
+    QTest::newRow("German numbers") << QByteArray() << QByteArray("de_DE.UTF-8") << english << ",";
+    QTest::newRow("C, Qt German") << QByteArray("C.UTF-8") << QByteArray() << german << ".";
+    QTest::newRow("unknown locale") << QByteArray("xx_YY.UTF-8") << QByteArray() << german << ".";
+  }
+  void decimalSeparatorIsTheCLibrarys() {
+    QFETCH(QByteArray, lcAll);
+    QFETCH(QByteArray, lcNumeric);
+    QFETCH(QLocale, qtLocale);
+    QFETCH(QString, separator);
+    setNumberLocale(lcAll, lcNumeric);
+    {
+      TForm1 started;  // at start
+      QCOMPARE(QString::fromStdString(started.decimalSeparator()), separator);
+    }
+    form->setLocale(qtLocale);  // a LocaleChange: the separator is read again
     form->Ea->setText("1");
     click(form->Button1);
-    QCOMPARE(form->Es->text(), QString("1,5"));
-    form->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    click(form->Button1);
-    QCOMPARE(form->Es->text(), QString("1.5"));
+    QCOMPARE(form->Es->text(), "1" + separator + "5");
   }
 
   void closingDuringARunStopsItAndEndsTheProgram() {
@@ -200,31 +237,44 @@ class WindowTest : public QObject {
     QVERIFY(boxes->messages.isEmpty() && boxes->errors.isEmpty());
   }
 
-  void frozenRunWaitsWithoutCpuUntilStop() {
+  void frozenRunEndsWithItsMessage_data() {
+    QTest::addColumn<QByteArray>("lcAll");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("C") << QByteArray("C.UTF-8") << "."
+                       << "s wächst nicht mehr über 34.1211257254267 hinaus, a wird nie erreicht.";
+    QTest::newRow("German")
+        << QByteArray("de_DE.UTF-8") << ","
+        << "s wächst nicht mehr über 34,1211257254267 hinaus, a wird nie erreicht.";
+  }
+  void frozenRunEndsWithItsMessage() {
     // a = 40 never finishes: n reaches 2^64 within a second, and nothing can
-    // change any more. The run must still answer "Stop", and use no CPU meanwhile.
+    // change any more. The run says so and ends; "Rechne" then starts a new one.
+    QFETCH(QByteArray, lcAll);
+    QFETCH(QString, separator);
+    QFETCH(QString, message);
+    setNumberLocale(lcAll, "");
     form->Ea->setText("40");
-    double cpuWhileFrozen = -1;
-    bool activeWhileFrozen = false;
-    auto* poll = new QTimer(form);
-    connect(poll, &QTimer::timeout, [&] {
-      if (form->En->text() != QString("1.84467440737E19")) return;
-      poll->stop();
-      activeWhileFrozen = form->runActive();
-      const double before = cpuSeconds();
-      QTimer::singleShot(500, [&, before] {
-        cpuWhileFrozen = cpuSeconds() - before;
-        click(form->Button2);
+    // Should the run wait on after its message, "Stop" ends it, and the test fails.
+    QObject guard;
+    bool waitedAfterTheMessage = false;
+    boxes->onMessage = [&](const QString&) {
+      QTimer::singleShot(2000, &guard, [&] {
+        waitedAfterTheMessage = form->runActive();
+        if (waitedAfterTheMessage) click(form->Button2);
       });
-    });
-    poll->start(20);
+    };
     click(form->Button1);
-    QVERIFY(activeWhileFrozen);
-    QVERIFY2(cpuWhileFrozen >= 0 && cpuWhileFrozen < 0.1,
-             qPrintable(QString::number(cpuWhileFrozen)));
+    QVERIFY(!waitedAfterTheMessage);
     QVERIFY(!form->runActive());
-    QCOMPARE(form->Es->text(), QString("34.1211257254267"));
-    QVERIFY(boxes->messages.isEmpty() && boxes->errors.isEmpty());
+    QCOMPARE(boxes->messages, QStringList{message});
+    QVERIFY(boxes->errors.isEmpty());
+    QCOMPARE(form->En->text(), "1" + separator + "84467440737E19");
+    QCOMPARE(form->Es->text(), "34" + separator + "1211257254267");
+    boxes->onMessage = nullptr;
+    form->Ea->setText("1");
+    click(form->Button1);
+    QCOMPARE(boxes->messages, (QStringList{message, "Fertig"}));
   }
 
   void closingWhileAMessageBoxIsOpenEndsTheProgramOnceItIsClosed() {
@@ -249,7 +299,7 @@ class WindowTest : public QObject {
     QStringList seen;
     atNextReport([&] {
       seen << form->Es->text();
-      form->setLocale(QLocale(QLocale::German, QLocale::Germany));
+      setNumberLocale("de_DE.UTF-8", "");
       atNextReport([&] {
         atNextReport([&] {
           seen << form->Es->text();
@@ -304,6 +354,7 @@ class WindowTest : public QObject {
     QString caption, text;
     QMessageBox::Icon icon{};
     int buttons = 0;
+    int width = 0, captionWidth = 0;
     bool windowBlocked = false;
     whenBoxOpens([&](QMessageBox* box) {
       caption = box->windowTitle();
@@ -311,6 +362,10 @@ class WindowTest : public QObject {
       icon = box->icon();
       buttons = static_cast<int>(box->buttons().size());
       windowBlocked = form->runActive() && box->isModal();
+      width = box->width();
+      QFont titleFont = QApplication::font();  // a title bar's, about
+      titleFont.setBold(true);
+      captionWidth = QFontMetrics(titleFont).horizontalAdvance(caption);
       QTest::keyClick(box, Qt::Key_Return);
     });
     click(form->Button1);
@@ -320,6 +375,8 @@ class WindowTest : public QObject {
     QCOMPARE(buttons, 1);
     QVERIFY(windowBlocked);
     QVERIFY(!form->runActive());
+    // The title bar shows the caption beside its icon and buttons.
+    QVERIFY2(width >= captionWidth + 200, qPrintable(QString::number(width)));
   }
 
   void realErrorBoxHasTheStopIcon() {
@@ -337,7 +394,144 @@ class WindowTest : public QObject {
     QCOMPARE(icon, QMessageBox::Critical);
   }
 
+  void pastedTextIsTakenWhole() {
+    // Cut at the edit box's default 32 767 characters this would read a = 1.
+    const QString pasted = QString(32766, '0') + "15";
+    QGuiApplication::clipboard()->setText(pasted);
+    form->activateWindow();
+    form->Ea->setFocus();
+    form->Ea->selectAll();
+    QTest::keySequence(form->Ea, QKeySequence::Paste);
+    QCOMPARE(form->Ea->text().size(), pasted.size());
+    click(form->Button1);
+    QCOMPARE(boxes->messages, QStringList{"Fertig"});
+    QCOMPARE(form->En->text(), QString(" 1 835 421"));
+    QCOMPARE(form->Eungefaehr->text(), QString(" 1 835 421"));
+  }
+
+  void bothPacesEndFifteenAlike_data() {
+    QTest::addColumn<bool>("stepByStep");
+    QTest::newRow("fast") << false;
+    QTest::newRow("step by step") << true;
+  }
+  void bothPacesEndFifteenAlike() {
+    QFETCH(bool, stepByStep);
+    form->setPace(stepByStep ? series::Pace::StepByStep : series::Pace::FastForward);
+    form->Ea->setText("15");
+    click(form->Button1);
+    QCOMPARE(boxes->messages, QStringList{"Fertig"});
+    QCOMPARE(form->En->text(), QString(" 1 835 421"));
+    QCOMPARE(form->Es->text(), QString("15.000000378267"));
+    QCOMPARE(form->Eungefaehr->text(), QString(" 1 835 421"));
+  }
+
+  void stepByStepShowsEveryReport() {
+    // The fast run shows a report about 60 times a second, millions of terms apart;
+    // step by step each report point is shown, and events are dispatched at it.
+    form->setPace(readStartOptions({"Reihe", "--step-by-step"}).pace);
+    form->Ea->setText("40");
+    QStringList shown;
+    QTimer everyDispatch;
+    connect(&everyDispatch, &QTimer::timeout, [&] {
+      const QString n = form->En->text();
+      if (n.isEmpty() || (!shown.isEmpty() && shown.last() == n)) return;
+      shown << n;
+      if (shown.size() == 3) click(form->Button2);
+    });
+    everyDispatch.start(0);
+    QObject guard;  // a run that never shows three reports is stopped, and fails
+    QTimer::singleShot(20000, &guard, [this] { click(form->Button2); });
+    click(form->Button1);
+    QCOMPARE(shown, (QStringList{" 1 000 000", " 2 000 000", " 3 000 000"}));
+    QVERIFY(!form->runActive());
+  }
+
+  void startOptionsChooseThePace() {
+    QCOMPARE(readStartOptions({"Reihe"}).pace, series::Pace::FastForward);
+    QCOMPARE(readStartOptions({"Reihe", "--step-by-step"}).pace, series::Pace::StepByStep);
+  }
+
+  void applicationNamesItsDesktopEntryAndVersion() {
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("de.gelvante.Reihe"));
+    QVERIFY(QFile::exists(REIHE_SOURCE_DIR "/packaging/" + QGuiApplication::desktopFileName() +
+                          ".desktop"));
+    QCOMPARE(QCoreApplication::applicationVersion(), QString(REIHE_PROJECT_VERSION));
+  }
+
+  void qtStringsAreGermanInAGermanLocale_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("undo");
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "&Rückgängig";
+    QTest::newRow("de_CH") << QLocale(QLocale::German, QLocale::Switzerland) << "&Rückgängig";
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "&Undo";
+    QTest::newRow("C") << QLocale::c() << "&Undo";
+  }
+  void qtStringsAreGermanInAGermanLocale() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, undo);
+    QTranslator translator;  // removes itself when it goes
+    if (loadQtTranslation(translator, locale)) QCoreApplication::installTranslator(&translator);
+    std::unique_ptr<QMenu> menu(form->Ea->createStandardContextMenu());
+    QCOMPARE(menu->actions().value(0)->text().section('\t', 0, 0), undo);
+  }
+
+  void editBoxesAreNamedByTheirLabels_data() {
+    QTest::addColumn<QString>("name");  // the row is the box
+    QTest::newRow("Ea") << QString("a=");
+    QTest::newRow("En") << QString("n =");
+    QTest::newRow("Es") << QString("s =");
+    QTest::newRow("Eungefaehr") << QString("für ungefähr n=");
+    QTest::newRow("EZeit") << QString("Zeit");
+  }
+  void editBoxesAreNamedByTheirLabels() {
+    QFETCH(QString, name);
+    auto* edit = form->findChild<QLineEdit*>(QTest::currentDataTag());
+    QVERIFY(edit);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name).trimmed(), name);
+  }
+
+  void titleStaysBlackOnAquaUnderADarkPalette() {
+    // As a dark desktop theme gives it: the application's palette from the start.
+    const QPalette saved = QApplication::palette();
+    QPalette dark(QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    QApplication::setPalette(dark);
+    const auto restore = qScopeGuard([saved] { QApplication::setPalette(saved); });
+    TForm1 darkForm;
+    darkForm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&darkForm));
+    const QImage title = darkForm.Label5->grab().toImage();
+    // Black antialiased on aqua mixes to (0, g, g): no red anywhere, and some black.
+    int reddest = 0, darkest = 255;
+    for (int y = 0; y < title.height(); ++y) {
+      for (int x = 0; x < title.width(); ++x) {
+        const QColor c = title.pixelColor(x, y);
+        reddest = std::max(reddest, c.red());
+        darkest = std::min(darkest, c.green());
+      }
+    }
+    QVERIFY2(reddest <= 8, qPrintable(QString::number(reddest)));
+    QVERIFY2(darkest <= 32, qPrintable(QString::number(darkest)));
+  }
+
  private:
+  // The C library's locale as the environment names it, as a user's session sets
+  // it; LOCPATH finds the German locale built for the test beside the system's.
+  // Qt tells the window of a change with LocaleChange.
+  void setNumberLocale(const QByteArray& lcAll, const QByteArray& lcNumeric) {
+    qputenv("LC_ALL", lcAll);
+    if (lcNumeric.isEmpty())
+      qunsetenv("LC_NUMERIC");
+    else
+      qputenv("LC_NUMERIC", lcNumeric);
+    qputenv("LOCPATH", (locales.path() + ":/usr/lib/locale").toLocal8Bit());
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(form, &change);
+  }
+
   // The real message boxes for the rest of the test (init() records them again).
   void useRealBoxes() {
     delete boxes;
@@ -346,6 +540,7 @@ class WindowTest : public QObject {
 
   TForm1* form = nullptr;
   RecordingBoxes* boxes = nullptr;
+  QTemporaryDir locales;
 };
 
 int main(int argc, char** argv) {

@@ -1,12 +1,13 @@
 #include "ui/Unit1.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
-#include <QShowEvent>
+#include <QPalette>
+#include <QTimer>
+#include <limits>
 
+#include "series/decimal_separator.h"
 #include "series/local_clock.h"
-#include "series/series_run.h"
 #include "ui/application.h"
 #include "ui/form_run_view.h"
 
@@ -15,13 +16,29 @@ TForm1* Form1 = nullptr;
 
 namespace {
 constexpr QSize kDesignedOuterSize(684, 375);
-}
+// The frame's top left, in screen pixels: where it was designed, not centred.
+constexpr QPoint kDesignedPosition(48, 148);
+constexpr int kLastLookForFrameMs = 500;
+}  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), clock_(series::localSecondsOfDay) {
   setupUi(this);
-  move(48, 148);  // where it was designed: the frame's top left, not centred
+  moveToDesignedPosition();
   // Labels size themselves to their text, whichever sans-serif stands in for the font.
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
+  // Pasted text is taken whole; the parse decides what it means.
+  Ea->setMaxLength(std::numeric_limits<int>::max());
+  // Screen readers name each box by the label before it.
+  Label2->setBuddy(Ea);
+  Label4->setBuddy(En);
+  Label3->setBuddy(Es);
+  Label6->setBuddy(Eungefaehr);
+  Label8->setBuddy(EZeit);
+  // The title's aqua background is fixed, and so is its black text: a dark
+  // palette's light text would hardly show on aqua.
+  QPalette title = Label5->palette();
+  title.setColor(QPalette::WindowText, Qt::black);
+  Label5->setPalette(title);
   connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
   connect(Button2, &QPushButton::clicked, this, guarded([this] { Button2Click(); }));
   readDecimalSeparator();
@@ -37,11 +54,7 @@ void TForm1::Button1Click() {
     ~Reset() { flag = false; }
   } reset{runActive_};
   FormRunView view(*this, clock_);
-  if (series::runSeries(view, StopRequested) == series::RunOutcome::Frozen) {
-    // n has reached 2^64: nothing can change any more. The run goes on until
-    // "Stop" or closing the window, waiting for events instead of spinning.
-    while (!StopRequested) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
+  series::runSeries(view, StopRequested, pace_);
 }
 
 void TForm1::Button2Click() { StopRequested = true; }
@@ -62,21 +75,52 @@ QLineEdit* TForm1::box(series::Box box) const {
   return nullptr;
 }
 
-void TForm1::readDecimalSeparator() { decimalSeparator_ = locale().decimalPoint().toStdString(); }
+// From the C library, as the command line takes it: both show the same numbers.
+void TForm1::readDecimalSeparator() { decimalSeparator_ = series::localeDecimalSeparator(); }
 
-void TForm1::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LocaleChange) readDecimalSeparator();
-  QWidget::changeEvent(event);
+void TForm1::moveToDesignedPosition() {
+  // A top-level window's coordinates are scaled ones under a scale factor.
+  move((QPointF(kDesignedPosition) / devicePixelRatio()).toPoint());
 }
 
-void TForm1::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  // The designed size is the outer one, frame included: once the frame is known,
-  // give its width back from the client area.
-  if (sizedToFrame_) return;
-  sizedToFrame_ = true;
-  resize(kDesignedOuterSize - (frameGeometry().size() - size()));
-  move(48, 148);
+void TForm1::fitToFrame() {
+  // The designed size is the outer one, frame included. A window manager tells the
+  // frame only once the window is mapped; the client area then gives its width
+  // back, once: later the size is the user's.
+  if (frameFitted_) return;
+  const QRect outer = frameGeometry();
+  const QRect client = geometry();
+  // Read while the window manager is still sizing its frame, the frame can come
+  // out smaller than the client area: not a frame yet.
+  if (!outer.contains(client)) return;
+  const QSize frame = outer.size() - client.size();
+  if (frame == fittedFrame_) return;
+  fittedFrame_ = frame;
+  frameFitted_ = !frame.isNull();
+  resize(kDesignedOuterSize - frame);
+  moveToDesignedPosition();
+}
+
+bool TForm1::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  switch (event->type()) {
+    case QEvent::Show:
+      fitToFrame();
+      // Should no event follow the frame's arrival, a last look.
+      QTimer::singleShot(kLastLookForFrameMs, this, [this] { fitToFrame(); });
+      break;
+    case QEvent::Move:  // the first one after mapping brings the frame (xcb)
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+      fitToFrame();
+      break;
+    case QEvent::LocaleChange:
+      readDecimalSeparator();
+      break;
+    default:
+      break;
+  }
+  return handled;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

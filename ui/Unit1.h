@@ -7,6 +7,7 @@
 #include <string>
 
 #include "series/run_view.h"
+#include "series/series_run.h"
 #include "ui_Unit1.h"
 
 class QLineEdit;
@@ -28,19 +29,25 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   std::string decimalSeparator() const { return decimalSeparator_; }
   // The time of day the runs read (tests fix it).
   void setClock(std::function<int()> clock) { clock_ = std::move(clock); }
+  // How the runs get from report to report: fast, or every step (--step-by-step).
+  void setPace(series::Pace pace) { pace_ = pace; }
+  series::Pace pace() const { return pace_; }
 
  protected:
-  void changeEvent(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void readDecimalSeparator();
+  void moveToDesignedPosition();
+  void fitToFrame();
 
   bool runActive_ = false;
-  bool sizedToFrame_ = false;
+  QSize fittedFrame_{-1, -1};
+  bool frameFitted_ = false;
   std::string decimalSeparator_ = ".";
   std::function<int()> clock_;
+  series::Pace pace_ = series::Pace::FastForward;
 };
 
 extern TForm1* Form1;

@@ -2,11 +2,17 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 
 #include "series/errors.h"
 #include "ui/message_boxes.h"
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationVersion(QStringLiteral(REIHE_VERSION));
+  // The desktop entry's name: a Wayland compositor finds the window's icon by it.
+  setDesktopFileName(QStringLiteral("de.gelvante.Reihe"));
+  if (loadQtTranslation(qtStrings_, QLocale::system())) installTranslator(&qtStrings_);
   // "MS Sans Serif" is what the window asks for; these are its closest free kin.
   QFont::insertSubstitutions("MS Sans Serif",
                              {"Microsoft Sans Serif", "Arial", "Liberation Sans", "DejaVu Sans"});
@@ -30,4 +36,12 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     showUnhandled(error);
     return true;
   }
+}
+
+bool loadQtTranslation(QTranslator& translator, const QLocale& locale) {
+  // The window speaks German; Qt's own strings join it where the user's language
+  // is German too, and stay as they are elsewhere.
+  if (locale.language() != QLocale::German) return false;
+  return translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }

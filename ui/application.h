@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 #include <exception>
 
+class QLocale;
+
 // The application object: an error that leaves an event handler is shown in the
-// error box, and the program goes on with the next event.
+// error box, and the program goes on with the next event. It carries the version,
+// the desktop entry's name and, in a German locale, Qt's own strings in German.
 class Application : public QApplication {
  public:
   Application(int& argc, char** argv);
@@ -12,6 +16,9 @@ class Application : public QApplication {
 
   // The error box for an error no handler caught.
   static void showUnhandled(const std::exception& error);
+
+ private:
+  QTranslator qtStrings_;
 };
 
 // Wraps an event handler for connect(): an error leaving it goes to the error box
@@ -27,3 +34,8 @@ auto guarded(Handler handler) {
     }
   };
 }
+
+// Loads Qt's own strings (context menus, standard buttons) in German into
+// `translator` where `locale` is German (Debian's qt6-translations-l10n); false
+// where none are loaded.
+bool loadQtTranslation(QTranslator& translator, const QLocale& locale);

@@ -1,6 +1,7 @@
 #include "ui/message_boxes.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -9,7 +10,12 @@
 
 namespace {
 
-// A message box that opens in the middle of the screen rather than over its parent.
+// What a title bar takes beside its caption: the window's icon and three buttons,
+// on both sides where the caption is centred.
+constexpr int kTitleBarChrome = 200;
+
+// A message box that opens in the middle of the screen rather than over its parent,
+// wide enough for its caption in the title bar.
 class ScreenCentredBox : public QMessageBox {
  public:
   ScreenCentredBox(Icon icon, const QString& text)
@@ -21,12 +27,31 @@ class ScreenCentredBox : public QMessageBox {
 
  protected:
   void showEvent(QShowEvent* event) override {
+    widenForCaption();
     QMessageBox::showEvent(event);
     if (QScreen* s = screen()) {
       const QRect area = s->availableGeometry();
       move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
     }
   }
+
+ private:
+  // QMessageBox sizes itself to its layout each time it lays itself out: a strut
+  // across the layout holds the width, where a fixed size of ours would race
+  // with its own.
+  void widenForCaption() {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!grid || strut_) return;
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);  // as most window managers draw it
+    const QMargins margins = grid->contentsMargins();
+    const int width = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleBarChrome -
+                      margins.left() - margins.right();
+    strut_ = new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    grid->addItem(strut_, grid->rowCount(), 0, 1, grid->columnCount());
+  }
+
+  QSpacerItem* strut_ = nullptr;  // owned by the layout
 };
 
 MessageBoxes realBoxes;

@@ -1,0 +1,14 @@
+#pragma once
+// What the program's command line chooses, after Qt has taken its own options.
+
+#include <QStringList>
+
+#include "series/series_run.h"
+
+struct StartOptions {
+  series::Pace pace = series::Pace::FastForward;
+};
+
+// Reads the options; --help and --version print their text and end the program,
+// as does an unknown option (with status 1).
+StartOptions readStartOptions(const QStringList& arguments);
