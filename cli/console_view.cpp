@@ -81,23 +81,17 @@ void ConsoleView::print(const Shown& report) {
 
 void ConsoleView::printRaw(std::uint64_t n, double s, std::string estimate, std::string seconds) {
   const RawReport raw{n, s, std::move(estimate), std::move(seconds)};
-  if (format_ == Format::Csv) {
-    if (!headerPrinted_) out_.line(kCsvHeader);
-    headerPrinted_ = true;
-    out_.line(csvLine(raw));
-  } else {
-    out_.line(jsonLine(raw));
-  }
+  printRawLine(format_ == Format::Csv ? csvLine(raw) : jsonLine(raw));
 }
 
 void ConsoleView::printOutcome(const char* word) {
-  if (format_ == Format::Csv) {
-    if (!headerPrinted_) out_.line(kCsvHeader);
-    headerPrinted_ = true;
-    out_.line(csvOutcome(word));
-  } else {
-    out_.line(jsonOutcome(word));
-  }
+  printRawLine(format_ == Format::Csv ? csvOutcome(word) : jsonOutcome(word));
+}
+
+void ConsoleView::printRawLine(const std::string& line) {
+  if (format_ == Format::Csv && !headerPrinted_) out_.line(kCsvHeader);
+  headerPrinted_ = true;
+  out_.line(line);
 }
 
 void ConsoleView::printEnd(series::RunOutcome outcome) {

@@ -58,6 +58,8 @@ class ConsoleView : public series::RunView {
   void print(const Shown& report);
   void printRaw(std::uint64_t n, double s, std::string estimate, std::string seconds);
   void printOutcome(const char* word);
+  // One line of csv or json output; csv starts with its header.
+  void printRawLine(const std::string& line);
 
   std::array<std::string, 5> boxes_;
   std::string separator_;
