@@ -14,16 +14,16 @@ doc=usr/share/doc/gelvante-reihe
 expected=(
   usr/bin/Reihe
   usr/bin/reihe-cli
-  usr/share/applications/de.gelvante.Reihe.desktop
-  usr/share/metainfo/de.gelvante.Reihe.metainfo.xml
-  usr/share/icons/hicolor/scalable/apps/de.gelvante.Reihe.svg
+  usr/share/applications/de.gelvante.reihe.desktop
+  usr/share/metainfo/de.gelvante.reihe.metainfo.xml
+  usr/share/icons/hicolor/scalable/apps/de.gelvante.reihe.svg
   usr/share/man/man1/Reihe.1.gz
   usr/share/man/man1/reihe-cli.1.gz
   $doc/copyright
   $doc/changelog.gz
 )
 for size in 16 32 48 64 128 256; do
-  expected+=("usr/share/icons/hicolor/${size}x${size}/apps/de.gelvante.Reihe.png")
+  expected+=("usr/share/icons/hicolor/${size}x${size}/apps/de.gelvante.reihe.png")
 done
 actual=$(cd "$stage" && find . -type f | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
@@ -31,7 +31,7 @@ if [[ "$actual" != "$wanted" ]]; then
   echo "installed files differ:"; diff <(echo "$wanted") <(echo "$actual"); exit 1
 fi
 for size in 16 32 48 64 128 256; do
-  file "$stage/usr/share/icons/hicolor/${size}x${size}/apps/de.gelvante.Reihe.png" | grep -q "$size x $size"
+  file "$stage/usr/share/icons/hicolor/${size}x${size}/apps/de.gelvante.reihe.png" | grep -q "$size x $size"
 done
 [[ -x "$stage/usr/bin/Reihe" && -x "$stage/usr/bin/reihe-cli" ]]
 "$stage/usr/bin/reihe-cli" --quiet 1 | grep -q '^Fertig$'
@@ -48,7 +48,7 @@ done
 # changelog and the package (a native one: no Debian revision).
 version=$(sed -n 's/^project(gelvante_reihe VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
 [[ -n "$version" ]] || fail "no project version found"
-grep -q "<release version=\"$version\"" "$stage/usr/share/metainfo/de.gelvante.Reihe.metainfo.xml" ||
+grep -q "<release version=\"$version\"" "$stage/usr/share/metainfo/de.gelvante.reihe.metainfo.xml" ||
   fail "the metainfo has no release $version"
 for page in Reihe reihe-cli; do
   zcat "$stage/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .*\"gelvante-reihe $version\"" ||
@@ -58,13 +58,12 @@ changelog_version=$(zcat "$stage/$doc/changelog.gz" | sed -n '1s/^gelvante-reihe
 [[ "$changelog_version" == "$version" ]] || fail "the changelog's first entry is $changelog_version, not $version"
 grep -q '^License: Expat$' "$stage/$doc/copyright"
 
-desktop-file-validate "$stage/usr/share/applications/de.gelvante.Reihe.desktop"
-grep -qx 'Exec=Reihe --step-by-step' "$stage/usr/share/applications/de.gelvante.Reihe.desktop"
-# Pedantic, and every remark counts: the one left is that the component id (the
-# desktop file's name) has upper-case letters.
+desktop-file-validate "$stage/usr/share/applications/de.gelvante.reihe.desktop"
+grep -qx 'Exec=Reihe --step-by-step' "$stage/usr/share/applications/de.gelvante.reihe.desktop"
+# Pedantic, and every remark counts.
 appstream=$(appstreamcli validate --pedantic --no-net --explain \
-  "$stage/usr/share/metainfo/de.gelvante.Reihe.metainfo.xml" 2>&1) || fail "$appstream"
-remarks=$(grep -E '^[EWIP]: ' <<<"$appstream" | grep -v ' cid-contains-uppercase-letter ' || true)
+  "$stage/usr/share/metainfo/de.gelvante.reihe.metainfo.xml" 2>&1) || fail "$appstream"
+remarks=$(grep -E '^[EWIP]: ' <<<"$appstream" || true)
 [[ -z "$remarks" ]] || fail "appstreamcli: $remarks"
 
 (cd "$build" && cpack -G DEB -B "$stage/deb" >/dev/null)

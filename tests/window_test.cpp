@@ -452,7 +452,7 @@ class WindowTest : public QObject {
   }
 
   void applicationNamesItsDesktopEntryAndVersion() {
-    QCOMPARE(QGuiApplication::desktopFileName(), QString("de.gelvante.Reihe"));
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("de.gelvante.reihe"));
     QVERIFY(QFile::exists(REIHE_SOURCE_DIR "/packaging/" + QGuiApplication::desktopFileName() +
                           ".desktop"));
     QCOMPARE(QCoreApplication::applicationVersion(), QString(REIHE_PROJECT_VERSION));

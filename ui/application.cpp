@@ -11,7 +11,7 @@
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(QStringLiteral(REIHE_VERSION));
   // The desktop entry's name: a Wayland compositor finds the window's icon by it.
-  setDesktopFileName(QStringLiteral("de.gelvante.Reihe"));
+  setDesktopFileName(QStringLiteral("de.gelvante.reihe"));
   if (loadQtTranslation(qtStrings_, QLocale::system())) installTranslator(&qtStrings_);
   // "MS Sans Serif" is what the window asks for; these are its closest free kin.
   QFont::insertSubstitutions("MS Sans Serif",
