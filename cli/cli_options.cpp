@@ -39,7 +39,8 @@ std::uint64_t parseCount(std::string_view option, std::string_view text) {
                      " is too large: the largest count is 18446744073709551615 (2^64 - 1)"};
   }
   if (ec != std::errc() || stop != end || text.empty()) {
-    throw UsageError{std::string(option) + " needs a whole number, not '" + std::string(text) + "'"};
+    throw UsageError{std::string(option) + " needs a whole number, not '" + std::string(text) +
+                     "'"};
   }
   return value;
 }
@@ -60,8 +61,8 @@ Options parseOptions(int argc, char** argv) {
   bool haveStopAt = false, haveEvery = false, haveFormat = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    const bool isOption = !optionsEnded && arg.size() > 1 && arg.front() == '-' &&
-                          !startsWithDigit(arg.substr(1));
+    const bool isOption =
+        !optionsEnded && arg.size() > 1 && arg.front() == '-' && !startsWithDigit(arg.substr(1));
     if (!isOption) {
       if (haveBound) throw UsageError{"more than one bound"};
       options.bound = arg;
@@ -93,7 +94,8 @@ Options parseOptions(int argc, char** argv) {
       const std::string_view text = value();
       options.every = parseCount(name, text);
       if (options.every == 0) {
-        throw UsageError{"--every needs a whole number of at least 1, not '" + std::string(text) + "'"};
+        throw UsageError{"--every needs a whole number of at least 1, not '" + std::string(text) +
+                         "'"};
       }
     } else if (name == "--format") {
       once(haveFormat);

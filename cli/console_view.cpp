@@ -76,7 +76,7 @@ void ConsoleView::print(const Shown& report) {
   }
   printRaw(report.n, report.s, raw18(series::estimatedFinish(*a_, report.n, report.s)),
            std::to_string(series::elapsedSeconds(startSeconds_.value_or(report.secondsOfDay),
-                                                  report.secondsOfDay)));
+                                                 report.secondsOfDay)));
 }
 
 void ConsoleView::printRaw(std::uint64_t n, double s, std::string estimate, std::string seconds) {
@@ -106,10 +106,17 @@ void ConsoleView::printEnd(series::RunOutcome outcome) {
     return;
   }
   switch (outcome) {
-    case series::RunOutcome::Finished: printOutcome("finished"); break;
-    case series::RunOutcome::Stopped: printOutcome("stopped"); break;
-    case series::RunOutcome::Frozen: printOutcome("frozen"); break;
-    case series::RunOutcome::Rejected: break;
+    case series::RunOutcome::Finished:
+      printOutcome("finished");
+      break;
+    case series::RunOutcome::Stopped:
+      printOutcome("stopped");
+      break;
+    case series::RunOutcome::Frozen:
+      printOutcome("frozen");
+      break;
+    case series::RunOutcome::Rejected:
+      break;
   }
 }
 

@@ -8,7 +8,8 @@ namespace cli {
 
 std::string raw17(double x) {
   char buffer[32];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, 17);
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, 17);
   return ec == std::errc() ? std::string(buffer, end) : std::string();
 }
 

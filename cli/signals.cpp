@@ -16,9 +16,9 @@ extern "C" void noteSignal(int signal) { caught = signal; }
 
 void catchInterrupts() {
   for (const int signal : {SIGINT, SIGTERM}) {
-    struct sigaction old{};
+    struct sigaction old {};
     if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
     // The handler is reset at its first call: a second signal kills at once, also

@@ -18,9 +18,9 @@ struct Extended {
   bool negative = false;
   Kind kind = Kind::Finite;
 
-  static Extended fromDouble(double x);            // exact
-  static Extended fromUnsigned(std::uint64_t n);   // exact
-  static Extended fromInteger(std::int64_t n);     // exact
+  static Extended fromDouble(double x);           // exact
+  static Extended fromUnsigned(std::uint64_t n);  // exact
+  static Extended fromInteger(std::int64_t n);    // exact
   static Extended infinity(bool negative = false);
   static Extended nan();
 

@@ -102,7 +102,7 @@ class FastRun {
     std::uint64_t n = 0;
     double s = 0;
   };
-  Point lastPoint_;          // the last report point passed, shown or not
+  Point lastPoint_;           // the last report point passed, shown or not
   std::uint64_t shownN_ = 0;  // the n whose report the boxes show, 0 for none
 };
 

@@ -59,7 +59,8 @@ const Constants<L>& constants() {
   static const Constants<L> c = [] {
     Constants<L> t;
     t.ln2 = fixed::narrow<L>(ln2Series<L + 1>());
-    for (int i = 1; i <= kSteps<L>; ++i) t.lnOnePlus[i] = fixed::narrow<L>(lnOnePlusSeries<L + 1>(i));
+    for (int i = 1; i <= kSteps<L>; ++i)
+      t.lnOnePlus[i] = fixed::narrow<L>(lnOnePlusSeries<L + 1>(i));
     return t;
   }();
   return c;

@@ -35,10 +35,10 @@ void ShowProgress(const RunState& run, RunView& view) {
   view.setText(Box::Es, general15(Extended::fromDouble(run.s), sep));
   view.setText(Box::Eungefaehr,
                pattern(kPatternEstimate, estimatedFinish(run.a, run.n, run.s), sep));
-  view.setText(Box::EZeit,
-               pattern(kPatternSeconds,
-                       Extended::fromInteger(elapsedSeconds(run.startSeconds, view.secondsOfDay())),
-                       sep));
+  view.setText(
+      Box::EZeit,
+      pattern(kPatternSeconds,
+              Extended::fromInteger(elapsedSeconds(run.startSeconds, view.secondsOfDay())), sep));
   view.dispatchPendingEvents(Progress{run.n, run.s});
 }
 

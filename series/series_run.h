@@ -35,7 +35,7 @@ RunOutcome runSeries(RunView& view, bool& stopRequested, Pace pace = Pace::FastF
 // The loop as defined, one step at a time: the reference the fast run is held to.
 // Starts from `from`; the tests also give bounds that no input text gives (a double
 // whose finishing n is a report point).
-RunOutcome runPlainSteps(double a, int startSeconds, RunView& view,
-                         const bool& stopRequested, SeriesState from = {});
+RunOutcome runPlainSteps(double a, int startSeconds, RunView& view, const bool& stopRequested,
+                         SeriesState from = {});
 
 }  // namespace series

@@ -169,7 +169,8 @@ std::vector<std::string> fields(const std::string& line, char separator) {
 std::string withoutTime(const std::string& line) { return line.substr(0, line.rfind('\t')); }
 
 bool isDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The output with the elapsed seconds masked as "*", in every format: the fourth
@@ -237,9 +238,8 @@ TEST_F(CliTest, StopAtActsAsStopAtThatReport) {
 }
 
 TEST_F(CliTest, RejectedInput) {
-  for (const char* input :
-       {"-- abc", "-- ''", "-- '40 '", "-- 2147483648", "-- '- 5'", "-- +\\$28", "-- 4.5",
-        "-- -\\$5", "-2147483649", "-0x5"}) {
+  for (const char* input : {"-- abc", "-- ''", "-- '40 '", "-- 2147483648", "-- '- 5'", "-- +\\$28",
+                            "-- 4.5", "-- -\\$5", "-2147483649", "-0x5"}) {
     const Result r = run(input);
     EXPECT_EQ(r.status, 2) << input;
     EXPECT_EQ(r.out, "") << input;
@@ -338,7 +338,8 @@ TEST_F(CliTest, HelpAndVersion) {
   }
 
   // The version is the project's, as CMake knows it.
-  const std::string cmakeLists = slurp(fs::path(__FILE__).parent_path().parent_path() / "CMakeLists.txt");
+  const std::string cmakeLists =
+      slurp(fs::path(__FILE__).parent_path().parent_path() / "CMakeLists.txt");
   const std::size_t project = cmakeLists.find("\nproject(");
   ASSERT_NE(project, std::string::npos);
   const std::size_t from = cmakeLists.find(" VERSION ", project) + 9;
@@ -371,8 +372,8 @@ TEST_F(CliTest, FailedWriteEndsTheRunWithFourAndTheCause) {
   for (const auto& c : cases) {
     const Result r = run(c.launch);
     EXPECT_EQ(r.status, 4) << c.what;
-    EXPECT_EQ(r.err, std::string("reihe-cli: cannot write the output: ") + std::strerror(c.error) +
-                         "\n")
+    EXPECT_EQ(r.err,
+              std::string("reihe-cli: cannot write the output: ") + std::strerror(c.error) + "\n")
         << c.what;
   }
 }
@@ -520,7 +521,10 @@ std::string roundedEstimate(const std::string& raw) {
   if (digits[whole] >= '5') {
     std::size_t i = out.size();
     while (i > 0 && out[i - 1] == '9') out[--i] = '0';
-    if (i == 0) out.insert(out.begin(), '1'); else ++out[i - 1];
+    if (i == 0)
+      out.insert(out.begin(), '1');
+    else
+      ++out[i - 1];
   }
   return out;
 }
@@ -534,7 +538,8 @@ TEST_F(CliTest, RawValuesAreThoseTheTextsShow) {
   for (const char* a : {"15", "18"}) {
     const auto text = lines(run(a).out);
     const auto csv = lines(run(std::string("--format=csv ") + a).out);
-    ASSERT_EQ(csv.size(), text.size()) << a;  // the header for the final n, the outcome for "Fertig"
+    ASSERT_EQ(csv.size(), text.size())
+        << a;  // the header for the final n, the outcome for "Fertig"
     for (std::size_t i = 0; i + 2 < text.size(); ++i) {
       const auto t = fields(text[i], '\t');
       const auto c = fields(csv[i + 1], ',');

@@ -48,14 +48,14 @@ TEST(Extended, ToDoubleRoundsToNearestEven) {
     double expected;
   };
   for (const Case& c : {
-           Case{value(kTop | 0x400, -63), 1.0},                    // a tie, to the even 1
-           Case{value(kTop | 0xC00, -63), 1.0 + 0x1p-51},          // a tie, to even upwards
-           Case{value(kTop | 0x401, -63), 1.0 + 0x1p-52},          // just above the tie
-           Case{value(UINT64_MAX, -64), 1.0},                      // carries into the next binade
-           Case{value(UINT64_MAX, 960), INFINITY},                 // rounds past the largest double
-           Case{value(kTop, -1138), 0.0},                          // half the smallest subnormal: even
-           Case{value(kTop | 1, -1138), 0x1p-1074},                // above it
-           Case{value(kTop | (kTop >> 1), -1137), 0x1p-1073},      // 1.5 subnormals: even
+           Case{value(kTop | 0x400, -63), 1.0},                // a tie, to the even 1
+           Case{value(kTop | 0xC00, -63), 1.0 + 0x1p-51},      // a tie, to even upwards
+           Case{value(kTop | 0x401, -63), 1.0 + 0x1p-52},      // just above the tie
+           Case{value(UINT64_MAX, -64), 1.0},                  // carries into the next binade
+           Case{value(UINT64_MAX, 960), INFINITY},             // rounds past the largest double
+           Case{value(kTop, -1138), 0.0},                      // half the smallest subnormal: even
+           Case{value(kTop | 1, -1138), 0x1p-1074},            // above it
+           Case{value(kTop | (kTop >> 1), -1137), 0x1p-1073},  // 1.5 subnormals: even
        }) {
     EXPECT_EQ(series::bitsOf(c.x.toDouble()), series::bitsOf(c.expected)) << c.expected;
   }
@@ -71,10 +71,8 @@ TEST(Extended, SumsRoundToNearestEvenAt64Bits) {
            Case{"tie, up to even", value(kTop | 1, 0), value(kTop, -64), value(kTop | 2, 0)},
            Case{"above the tie by a far bit", value(kTop, 0), value(kTop | 1, -64),
                 value(kTop | 1, 0)},
-           Case{"carry out, then a tie", value(UINT64_MAX, 0), value(kTop, -63),
-                value(kTop, 1)},
-           Case{"carry out of every bit", value(UINT64_MAX, 0), value(kTop, -64),
-                value(kTop, 1)},
+           Case{"carry out, then a tie", value(UINT64_MAX, 0), value(kTop, -63), value(kTop, 1)},
+           Case{"carry out of every bit", value(UINT64_MAX, 0), value(kTop, -64), value(kTop, 1)},
            Case{"tiny addend", value(kTop, 0), value(kTop, -200), value(kTop, 0)},
            Case{"tiny subtrahend", value(kTop, 0), value(kTop, -200, true), value(kTop, 0)},
            Case{"a quarter below 2^63: a tie, to the even 2^63", value(kTop, 0),
@@ -93,9 +91,9 @@ TEST(Extended, SumsRoundToNearestEvenAt64Bits) {
 }
 
 TEST(Extended, ValuesOrderBySignAndMagnitude) {
-  const Extended values[] = {Extended::fromDouble(-2), Extended::fromDouble(-1),
+  const Extended values[] = {Extended::fromDouble(-2),   Extended::fromDouble(-1),
                              Extended::fromDouble(-0.0), Extended::fromDouble(0x1p-1074),
-                             Extended::fromDouble(1), value(kTop | 1, -63)};
+                             Extended::fromDouble(1),    value(kTop | 1, -63)};
   for (std::size_t i = 0; i + 1 < std::size(values); ++i) {
     EXPECT_TRUE(series::compareValues(values[i], values[i + 1]) < 0) << i;
     EXPECT_TRUE(series::compareValues(values[i + 1], values[i]) > 0) << i;

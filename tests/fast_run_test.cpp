@@ -26,8 +26,7 @@ struct Trace {
 
 // Runs one engine with every report seen, stopping at the first report >= stopAt.
 template <class Engine>
-Trace trace(Engine engine, double a, SeriesState from = {},
-            std::uint64_t stopAt = UINT64_MAX) {
+Trace trace(Engine engine, double a, SeriesState from = {}, std::uint64_t stopAt = UINT64_MAX) {
   FakeView view;
   bool stop = false;
   view.onReport = [&](const testing_support::ReportRecord& r) { stop = r.n >= stopAt; };
@@ -79,8 +78,7 @@ TEST(FastRun, BoundFinishingOnAReportPointReportsTwice) {
   EXPECT_EQ(ps.outcome, RunOutcome::Finished);
   expectSameTrace(ps, fs);
   // One report earlier, it ends the run there.
-  const Trace pe = trace(plainEngine, s, {}, 90'000'000),
-              fe = trace(fastEngine, s, {}, 90'000'000);
+  const Trace pe = trace(plainEngine, s, {}, 90'000'000), fe = trace(fastEngine, s, {}, 90'000'000);
   EXPECT_EQ(pe.outcome, RunOutcome::Stopped);
   expectSameTrace(pe, fe);
 }
@@ -114,21 +112,33 @@ INSTANTIATE_TEST_SUITE_P(
         // stretches of 1.7e4.
         Region{"dense", {100'000'000'000, 25.9}, 100'000'000'000 + 200'000'000},
         // 7 ulps a step, into the halfway stretch at 6.5, and out of it to 6.
-        Region{"into halfway 6.5", {43302216135468u - 50'000'000, 31.0}, 43302216135468u + 100'000'000},
+        Region{"into halfway 6.5",
+               {43302216135468u - 50'000'000, 31.0},
+               43302216135468u + 100'000'000},
         Region{"into halfway 6.5 odd",
                {43302216135468u - 50'000'000, std::nextafter(31.0, 32.0)},
                43302216135468u + 100'000'000},
-        Region{"out of halfway 6.5", {43305469128454u - 50'000'000, 31.0}, 43305469128454u + 100'000'000},
+        Region{"out of halfway 6.5",
+               {43305469128454u - 50'000'000, 31.0},
+               43305469128454u + 100'000'000},
         // The binade edge of s at 32, crossed with increments of about 6 ulps.
-        Region{"edge at 32", {43'000'000'000'000u, 32.0 - std::ldexp(57.0, 4 - 52)}, 43'000'000'000'000u + 30'000'000},
+        Region{"edge at 32",
+               {43'000'000'000'000u, 32.0 - std::ldexp(57.0, 4 - 52)},
+               43'000'000'000'000u + 30'000'000},
         // The edge at 64, crossed at about one ulp a step.
-        Region{"edge at 64", {120'000'000'000'000u, 64.0 - std::ldexp(40.0, 5 - 52)}, 120'000'000'000'000u + 200'000'000},
+        Region{"edge at 64",
+               {120'000'000'000'000u, 64.0 - std::ldexp(40.0, 5 - 52)},
+               120'000'000'000'000u + 200'000'000},
         // The last increments: 1 ulp, the halfway stretch at 1/2, then s stands still.
-        Region{"into halfway 0.5", {281337604833295u - 50'000'000, 33.5}, 281337604833295u + 100'000'000},
+        Region{"into halfway 0.5",
+               {281337604833295u - 50'000'000, 33.5},
+               281337604833295u + 100'000'000},
         Region{"into halfway 0.5 odd",
                {281337604833295u - 50'000'000, std::nextafter(33.5, 64.0)},
                281337604833295u + 100'000'000},
-        Region{"into the stall", {281612482805776u - 50'000'000, 33.5}, 281612482805776u + 100'000'000},
+        Region{"into the stall",
+               {281612482805776u - 50'000'000, 33.5},
+               281612482805776u + 100'000'000},
         Region{"into the stall odd",
                {281612482805776u - 50'000'000, std::nextafter(33.5, 64.0)},
                281612482805776u + 100'000'000},
@@ -145,8 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FastRun, FreezesAtTwoToTheSixtyFour) {
   FakeView view;
   bool stop = false;
-  EXPECT_EQ(series::runFast(40, 0, view, stop, {18446744073000000000u, 33.75}),
-            RunOutcome::Frozen);
+  EXPECT_EQ(series::runFast(40, 0, view, stop, {18446744073000000000u, 33.75}), RunOutcome::Frozen);
   EXPECT_EQ(view.reports.back().n, 18446744073700000000u);
 }
 

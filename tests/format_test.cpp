@@ -7,12 +7,12 @@
 namespace {
 
 using series::Extended;
-using testing_support::ext;
 using series::general15;
 using series::kPatternEstimate;
 using series::kPatternN;
 using series::kPatternSeconds;
 using series::pattern;
+using testing_support::ext;
 
 struct PatternCase {
   std::string_view pattern;
@@ -33,13 +33,14 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{kPatternSeconds, "5", "  5"}, PatternCase{kPatternSeconds, "75", "  75"},
         PatternCase{kPatternSeconds, "1234", " 1 234"},
         PatternCase{kPatternSeconds, "12345", " 12 345"},
-        PatternCase{kPatternSeconds, "1234567", "1 234 567"}, PatternCase{kPatternSeconds, "0", "  "},
-        PatternCase{kPatternSeconds, "-5", "-  5"},
+        PatternCase{kPatternSeconds, "1234567", "1 234 567"},
+        PatternCase{kPatternSeconds, "0", "  "}, PatternCase{kPatternSeconds, "-5", "-  5"},
         PatternCase{kPatternSeconds, "1234567890", "1234 567 890"},
         PatternCase{kPatternSeconds, "0.49", "  "}, PatternCase{kPatternSeconds, "0.5", "  1"},
         PatternCase{kPatternSeconds, "2.5", "  3"},  // halves away from zero
         PatternCase{kPatternSeconds, "-0.4", "  "},  // rounds to zero: no sign
-        PatternCase{kPatternSeconds, "-0.0", "  "}, PatternCase{kPatternSeconds, "999.5", " 1 000"}));
+        PatternCase{kPatternSeconds, "-0.0", "  "},
+        PatternCase{kPatternSeconds, "999.5", " 1 000"}));
 
 INSTANTIATE_TEST_SUITE_P(
     CountAndEstimate, PatternFormat,
@@ -78,25 +79,22 @@ TEST_P(General15Format, WritesFifteenDigits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, General15Format,
-    ::testing::Values(GeneralCase{"1", "1"}, GeneralCase{"1.5", "1.5"}, GeneralCase{"0", "0"},
-                      GeneralCase{"-0.0", "0"}, GeneralCase{"14.392726722864781", "14.3927267228648"},
-                      GeneralCase{"15.000000378267002", "15.000000378267"},
-                      GeneralCase{"2.911000633029178e21", "2.91100063302918E21"},
-                      GeneralCase{"1e20", "1E20"}, GeneralCase{"0.00001", "1E-5"},
-                      GeneralCase{"0.05", "0.05"}, GeneralCase{"0.001", "0.001"},
-                      GeneralCase{"0.0001", "0.0001"}, GeneralCase{"0.00009", "9E-5"},
-                      GeneralCase{"-2.5", "-2.5"},
-                      GeneralCase{"123456789012345.0", "123456789012345"},
-                      // 16 integer digits: exponent form, never digit groups.
-                      GeneralCase{"1234567890123456.0", "1.23456789012346E15"},
-                      GeneralCase{"999999999999999.5", "1E15"},  // the carry adds a digit: E = 16
-                      GeneralCase{"1e4000", "1E4000"}, GeneralCase{"-1e-4000", "-1E-4000"},
-                      // 18-digit rounding first, then the half-up cut at 15: a double rounding.
-                      GeneralCase{"1.000000000000004999", "1.00000000000001"},
-                      GeneralCase{"1.000000000000004899", "1"},
-                      GeneralCase{"inf", "INF"},
-                      GeneralCase{"-inf", "-INF"},
-                      GeneralCase{"nan", "NAN"}));
+    ::testing::Values(
+        GeneralCase{"1", "1"}, GeneralCase{"1.5", "1.5"}, GeneralCase{"0", "0"},
+        GeneralCase{"-0.0", "0"}, GeneralCase{"14.392726722864781", "14.3927267228648"},
+        GeneralCase{"15.000000378267002", "15.000000378267"},
+        GeneralCase{"2.911000633029178e21", "2.91100063302918E21"}, GeneralCase{"1e20", "1E20"},
+        GeneralCase{"0.00001", "1E-5"}, GeneralCase{"0.05", "0.05"}, GeneralCase{"0.001", "0.001"},
+        GeneralCase{"0.0001", "0.0001"}, GeneralCase{"0.00009", "9E-5"},
+        GeneralCase{"-2.5", "-2.5"}, GeneralCase{"123456789012345.0", "123456789012345"},
+        // 16 integer digits: exponent form, never digit groups.
+        GeneralCase{"1234567890123456.0", "1.23456789012346E15"},
+        GeneralCase{"999999999999999.5", "1E15"},  // the carry adds a digit: E = 16
+        GeneralCase{"1e4000", "1E4000"}, GeneralCase{"-1e-4000", "-1E-4000"},
+        // 18-digit rounding first, then the half-up cut at 15: a double rounding.
+        GeneralCase{"1.000000000000004999", "1.00000000000001"},
+        GeneralCase{"1.000000000000004899", "1"}, GeneralCase{"inf", "INF"},
+        GeneralCase{"-inf", "-INF"}, GeneralCase{"nan", "NAN"}));
 
 TEST(DecimalSeparator, AppearsOnlyInGeneralForm) {
   EXPECT_EQ(general15(ext("1.5"), ","), "1,5");
