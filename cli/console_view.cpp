@@ -4,8 +4,6 @@
 #include "cli/signals.h"
 #include "series/errors.h"
 #include "series/local_clock.h"
-#include "series/parse.h"
-#include "series/report.h"
 #include "series/report_points.h"
 
 namespace cli {
@@ -29,18 +27,9 @@ ConsoleView::ConsoleView(const Options& options, std::string decimalSeparator, L
       out_(out),
       stopRequested_(stopRequested) {
   boxes_[static_cast<int>(Box::Ea)] = options.bound;
-  try {
-    a_ = series::parseInt32(options.bound);
-  } catch (const series::EConvertError&) {
-    // The run rejects it and reports nothing.
-  }
 }
 
-int ConsoleView::secondsOfDay() {
-  nowSeconds_ = series::localSecondsOfDay();
-  if (!startSeconds_) startSeconds_ = nowSeconds_;
-  return nowSeconds_;
-}
+int ConsoleView::secondsOfDay() { return series::localSecondsOfDay(); }
 
 std::string ConsoleView::text(Box box) const { return boxes_[static_cast<int>(box)]; }
 
@@ -54,7 +43,7 @@ std::string ConsoleView::boxesLine() const {
 }
 
 void ConsoleView::dispatchPendingEvents(const series::Progress& shown) {
-  last_ = Shown{shown.n, shown.s, nowSeconds_, boxesLine()};
+  last_ = Shown{shown, boxesLine()};
   lastPrinted_ = false;
   // The finish is no report point: it waits for the end, as the last report.
   if (!quiet_ && isReportPoint(shown.n) && ri::countUpTo(shown.n) % every_ == 0) {
@@ -74,9 +63,8 @@ void ConsoleView::print(const Shown& report) {
     out_.line(report.line);
     return;
   }
-  printRaw(report.n, report.s, raw18(series::estimatedFinish(*a_, report.n, report.s)),
-           std::to_string(series::elapsedSeconds(startSeconds_.value_or(report.secondsOfDay),
-                                                 report.secondsOfDay)));
+  const series::Progress& p = report.numbers;
+  printRaw(p.n, p.s, raw18(p.estimate), std::to_string(p.elapsedSeconds));
 }
 
 void ConsoleView::printRaw(std::uint64_t n, double s, std::string estimate, std::string seconds) {

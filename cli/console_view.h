@@ -48,9 +48,7 @@ class ConsoleView : public series::RunView {
 
  private:
   struct Shown {
-    std::uint64_t n;
-    double s;
-    int secondsOfDay;
+    series::Progress numbers;
     std::string line;  // the boxes' texts
   };
 
@@ -67,11 +65,8 @@ class ConsoleView : public series::RunView {
   std::uint64_t every_;
   Format format_;
   std::optional<std::uint64_t> stopAt_;
-  std::optional<double> a_;  // the bound as the run reads it, for the raw estimates
   LineWriter& out_;
   bool& stopRequested_;
-  std::optional<int> startSeconds_;  // the run asks the clock first at its start
-  int nowSeconds_ = 0;
   std::optional<Shown> last_;
   bool lastPrinted_ = false;
   bool headerPrinted_ = false;

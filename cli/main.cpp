@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     case series::RunOutcome::Stopped:
       return finish(out, kOk);
     case series::RunOutcome::Frozen:
-      // A window would wait here for "Stop"; a script is better told.
+      // The run's message: s no longer grows, a is never reached.
       return finish(out, kFrozen, view.message());
   }
   return finish(out, kOk);

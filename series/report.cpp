@@ -33,13 +33,11 @@ void ShowProgress(const RunState& run, RunView& view) {
   const std::string sep = view.decimalSeparator();
   view.setText(Box::En, pattern(kPatternN, Extended::fromUnsigned(run.n), sep));
   view.setText(Box::Es, general15(Extended::fromDouble(run.s), sep));
-  view.setText(Box::Eungefaehr,
-               pattern(kPatternEstimate, estimatedFinish(run.a, run.n, run.s), sep));
-  view.setText(
-      Box::EZeit,
-      pattern(kPatternSeconds,
-              Extended::fromInteger(elapsedSeconds(run.startSeconds, view.secondsOfDay())), sep));
-  view.dispatchPendingEvents(Progress{run.n, run.s});
+  const Extended estimate = estimatedFinish(run.a, run.n, run.s);
+  view.setText(Box::Eungefaehr, pattern(kPatternEstimate, estimate, sep));
+  const std::int64_t elapsed = elapsedSeconds(run.startSeconds, view.secondsOfDay());
+  view.setText(Box::EZeit, pattern(kPatternSeconds, Extended::fromInteger(elapsed), sep));
+  view.dispatchPendingEvents(Progress{run.n, run.s, estimate, elapsed});
 }
 
 std::string frozenMessage(double s, std::string_view decimalSeparator) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "series/extended.h"
+
 namespace series {
 
 // The boxes a run reads and writes.
@@ -15,6 +17,8 @@ enum class Box { Ea, En, Es, Eungefaehr, EZeit };
 struct Progress {
   std::uint64_t n;
   double s;
+  Extended estimate;            // as Eungefaehr shows it
+  std::int64_t elapsedSeconds;  // as EZeit shows it
 };
 
 class RunView {
