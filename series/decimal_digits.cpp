@@ -26,23 +26,14 @@ DecimalDigits decimalDigits18(const Extended& x) {
   // w = floor(x 10^c) with c = 18 - k has 19 or 20 digits: the 18 wanted, one to
   // round on, perhaps one more; `inexact` records whether anything was dropped.
   const std::int64_t c = 18 - k;
-  BigUint w(x.significand);
-  bool inexact;
-  std::uint64_t hi, lo;
-  if (c >= 0) {  // x 10^c = m 5^c 2^(e+c)
-    w = BigUint::powerOfFive(static_cast<int>(c));
-    w.multiply(x.significand);
-    const std::int64_t shift = e + c;
-    inexact = shift < 0 && w.shiftRight(static_cast<int>(-shift));
-    if (shift > 0) w.shiftLeft(static_cast<int>(shift));
-    hi = w.limb(1);
-    lo = w.limb(0);
-  } else {  // x 10^c = m 2^(e+c) / 5^-c
-    const std::int64_t shift = e + c;
-    inexact = shift < 0 && w.shiftRight(static_cast<int>(-shift));
-    if (shift > 0) w.shiftLeft(static_cast<int>(shift));
-    inexact |= w.divideInto(BigUint::powerOfFive(static_cast<int>(-c)), hi, lo);
-  }
+  // x 10^c = m 5^c 2^(e+c), or m 2^(e+c) / 5^-c when c is negative.
+  BigUint w = c >= 0 ? BigUint::powerOfFive(static_cast<int>(c)) : BigUint(1);
+  w.multiply(x.significand);
+  const std::int64_t shift = e + c;
+  bool inexact = shift < 0 && w.shiftRight(static_cast<int>(-shift));
+  if (shift > 0) w.shiftLeft(static_cast<int>(shift));
+  std::uint64_t hi = w.limb(1), lo = w.limb(0);
+  if (c < 0) inexact |= w.divideInto(BigUint::powerOfFive(static_cast<int>(-c)), hi, lo);
   // At most 10^20 (< 2^67): bring it to 19 digits, the last to round on.
   constexpr std::uint64_t kTenTo18 = 1'000'000'000'000'000'000ull;
   constexpr std::uint64_t kTenTo19 = 10'000'000'000'000'000'000ull;
