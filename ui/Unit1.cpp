@@ -87,7 +87,7 @@ void TForm1::fitToFrame() {
   // The designed size is the outer one, frame included. A window manager tells the
   // frame only once the window is mapped; the client area then gives its width
   // back, once: later the size is the user's.
-  if (frameFitted_) return;
+  if (fittedFrame_.isValid() && !fittedFrame_.isNull()) return;
   const QRect outer = frameGeometry();
   const QRect client = geometry();
   // Read while the window manager is still sizing its frame, the frame can come
@@ -96,7 +96,6 @@ void TForm1::fitToFrame() {
   const QSize frame = outer.size() - client.size();
   if (frame == fittedFrame_) return;
   fittedFrame_ = frame;
-  frameFitted_ = !frame.isNull();
   resize(kDesignedOuterSize - frame);
   moveToDesignedPosition();
 }

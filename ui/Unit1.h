@@ -43,8 +43,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void fitToFrame();
 
   bool runActive_ = false;
-  QSize fittedFrame_{-1, -1};
-  bool frameFitted_ = false;
+  QSize fittedFrame_{-1, -1};  // the frame last fitted to; invalid before the first
   std::string decimalSeparator_ = ".";
   std::function<int()> clock_;
   series::Pace pace_ = series::Pace::FastForward;
