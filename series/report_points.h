@@ -10,8 +10,8 @@ namespace series {
 // from there every ten millions. For every n below 2^64 these are exactly the
 // points of the defined test |frac(n / step)| < 1e-10 in extended precision (the
 // tests hold them to it); there is none from the last one below 2^64 up to 2^64,
-// the largest n a run can reach. Numbers let the
-// runs find the next point and treat runs of points in bulk.
+// the largest n a run can reach. Numbers let the runs find the next point and
+// treat runs of points in bulk.
 namespace report_index {
 
 inline constexpr std::uint64_t kSmall = 1'000'000;
