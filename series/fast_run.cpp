@@ -1,10 +1,13 @@
 #include "series/fast_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "series/bits.h"
+#include "series/bulk_kernels.h"
+#include "series/class_walk.h"
 #include "series/report.h"
 #include "series/report_points.h"
 #include "series/step.h"
@@ -16,14 +19,20 @@ namespace {
 namespace ri = report_index;
 
 constexpr std::uint64_t kLastN = UINT64_MAX;  // 2^64 - 1; one step more and n stops
-constexpr std::uint64_t kMantissaSpan = std::uint64_t{1} << 52;  // ulps in a binade
 
-// Where stretches are at least this long on average, jumping over them beats
-// stepping (a stretch costs a few exact steps at its boundary).
-constexpr double kStretchWorthIt = 128;
+// Where classes are at least this long on average, taking them whole beats
+// stepping (a class costs a division, a step in a block well under a nanosecond).
+constexpr double kStretchWorthIt = 4;
 // From here on the increments are computed ahead of the sum, a block at a time.
-constexpr std::uint64_t kAheadFrom = 65536;
-constexpr int kAheadBlock = 256;
+constexpr std::uint64_t kAheadFrom = 8192;
+// Classes walked in one go before the view is asked whether to refresh.
+constexpr std::uint64_t kWalkAtMost = 8192;
+// s never falls, so over a range of report points ln n + (a - s) is at most
+// ln(last n) + (a - first s). Ranges that stay this far below the overflow are
+// passed in one test; the margin covers the rounding of those double
+// operations many times over, and ranges that come nearer are decided by the
+// exact estimates.
+constexpr double kOverflowMargin = 1e-3;
 
 // The first n from which stretches in the binade of 2^e are long enough: a class
 // lasts about n^2 * ulp steps.
@@ -58,6 +67,12 @@ class FastRun {
   // One stretch of equal increments, its report points, its finish.
   template <class Report>
   bool stretch(Report&& onPoints);
+  // Whole classes one after another while no report is to be shown; false
+  // where the next class must be taken by stretch().
+  bool walk(Next& next);
+  // The largest n up to which report points can be passed over from here
+  // without one whose estimate might overflow.
+  std::uint64_t lastPassableN() const;
 
   // Report points first..last (by number) with s(n) from `sAt`.
   template <class SAt>
@@ -114,14 +129,22 @@ RunOutcome FastRun::run() {
     Next next = Next::Go;
     if (n_ >= 1) enterBinadeOf(s_);
     if (n_ >= 1 && n_ >= stretchesFrom_) {
-      finished = stretch([&](std::uint64_t first, std::uint64_t last, auto sAt) {
-        next = reportPoints(first, last, sAt);
-      });
+      finished = false;
+      if (!walk(next)) {
+        finished = stretch([&](std::uint64_t first, std::uint64_t last, auto sAt) {
+          next = reportPoints(first, last, sAt);
+        });
+      }
     } else {
       const std::uint64_t nextPoint = ri::point(ri::countUpTo(n_) + 1);
       std::uint64_t limit = n_ < ri::point(ri::kLast) ? nextPoint : kLastN;
       if (n_ >= 1 && stretchesFrom_ > n_ && stretchesFrom_ < limit) limit = stretchesFrom_;
-      finished = n_ >= kAheadFrom ? stepsAhead(limit) : plainSteps(limit);
+      // The kernels' quotients are exact enough for ratios up to kLargestRatio.
+      const bool ahead =
+          n_ >= kAheadFrom && std::ldexp(1.0, 52 - binade_.exponent()) <=
+                                  kernels::kLargestRatio * static_cast<double>(n_ + 1);
+      if (n_ < kAheadFrom && kAheadFrom < limit) limit = kAheadFrom;
+      finished = ahead ? stepsAhead(limit) : plainSteps(limit);
       const std::uint64_t first = ri::countUpTo(before) + 1, last = ri::countUpTo(n_);
       if (first <= last) next = reportPoints(first, last, [this](std::uint64_t) { return s_; });
     }
@@ -159,40 +182,34 @@ bool FastRun::plainSteps(std::uint64_t limit) {
 }
 
 bool FastRun::stepsAhead(std::uint64_t limit) {
-  // In ulps of s, the step to n adds r = 2^(52-e) / n rounded: the extended sum
-  // lies on a grid of ulp/2048, so the increment is the nearest integer to r
-  // unless the exact r lies within 1/4096 of a half (where the tie or the grid
-  // decides). The double quotient is within r * 2^-52 <= 2^-16 of the exact r
-  // here; steps whose quotient falls within 3e-4 of a half are taken literally.
-  constexpr double kSure = 0.5 - 3e-4;
-  constexpr double kRound = 0x1p52;  // adding it rounds a smaller value to an integer
-  constexpr std::uint64_t kLiteral = UINT64_MAX;
+  // In ulps of s the step to n adds the nearest integer to 2^(52-e) / n wherever
+  // the kernels call it sure (series/bulk_kernels.h). Blocks whose steps are all
+  // sure, and whose sum stays clear of the binade's top and of a, are added in
+  // one go; in the others the unsure steps are taken literally.
+  constexpr int kBatch = 64;  // blocks summed per call
   const int e = std::ilogb(s_);
-  const double base = std::ldexp(1.0, e);
-  const std::uint64_t baseBits = bitsOf(base);
+  const std::uint64_t baseBits = bitsOf(std::ldexp(1.0, e));
   const double ulpsPerUnit = std::ldexp(1.0, 52 - e);
-  const std::uint64_t aUlps = a_ < 2 * base ? bitsOf(a_) - baseBits : UINT64_MAX;
+  const std::uint64_t aUlps = a_ < 2 * std::ldexp(1.0, e) ? bitsOf(a_) - baseBits : UINT64_MAX;
   std::uint64_t ulps = bitsOf(s_) - baseBits;
   std::uint64_t n = n_;
-  alignas(64) std::uint64_t incs[kAheadBlock];
-  while (n < limit) {
-    const double first = static_cast<double>(n + 1);
-    for (int i = 0; i < kAheadBlock; ++i) {  // independent of the sum: vectorizes
-      const double r = ulpsPerUnit / (first + i);
-      const double rounded = r + kRound;
-      const bool sure = std::fabs(r - (rounded - kRound)) < kSure;
-      incs[i] = sure ? bitsOf(rounded) - bitsOf(kRound) : kLiteral;
-    }
-    const int count = limit - n < kAheadBlock ? static_cast<int>(limit - n) : kAheadBlock;
+  // Every step of a range starts below the s it ends with, and adds less.
+  const auto clearOfTop = [](std::uint64_t after) { return after + kTopClearance <= kBinadeUlps; };
+  // Steps n + 1 .. n + count one by one; true where the run leaves the binade or
+  // passes a there, with n_ and s_ set.
+  alignas(64) std::uint64_t incs[kernels::kBlock];
+  bool finished = false;
+  const auto stepOneByOne = [&](int count) {
+    kernels::increments(static_cast<double>(n + 1), ulpsPerUnit, count, incs);
     for (int i = 0; i < count; ++i) {
       const std::uint64_t inc = incs[i];
-      // Near the top of the binade the grid of the extended sum coarsens.
-      if (inc == kLiteral || ulps + inc + 2 > kMantissaSpan) {
+      if (inc == kernels::kUnsure || !clearOfTop(ulps + inc)) {
         const double s = addTerm(fromBits(baseBits + ulps), n + 1 + i);
         if (std::ilogb(s) != e) {
           n_ = n + 1 + i;
           s_ = s;
-          return s > a_;
+          finished = s > a_;
+          return true;
         }
         ulps = bitsOf(s) - baseBits;
       } else {
@@ -201,10 +218,34 @@ bool FastRun::stepsAhead(std::uint64_t limit) {
       if (ulps > aUlps) {
         n_ = n + 1 + i;
         s_ = fromBits(baseBits + ulps);
+        finished = true;
         return true;
       }
     }
     n += count;
+    return false;
+  };
+  const kernels::BlockSums blockSums = kernels::chosen().blockSums;
+  alignas(64) std::uint64_t sums[kBatch];
+  while (n < limit) {
+    const std::uint64_t rest = limit - n;
+    if (rest < kernels::kBlock) {
+      if (stepOneByOne(static_cast<int>(rest))) return finished;
+      break;
+    }
+    const int blocks =
+        rest / kernels::kBlock < kBatch ? static_cast<int>(rest / kernels::kBlock) : kBatch;
+    blockSums(static_cast<double>(n + 1), ulpsPerUnit, blocks, sums);
+    for (int b = 0; b < blocks; ++b) {
+      // An unsure block's flag makes `after` fail both tests.
+      const std::uint64_t after = ulps + sums[b];
+      if (!clearOfTop(after) || after > aUlps) {
+        if (stepOneByOne(kernels::kBlock)) return finished;
+      } else {
+        ulps = after;
+        n += kernels::kBlock;
+      }
+    }
   }
   n_ = n;
   s_ = fromBits(baseBits + ulps);
@@ -215,17 +256,16 @@ template <class Report>
 bool FastRun::stretch(Report&& onPoints) {
   const Binade& b = binade_;
   const std::uint64_t first = n_ + 1;
-  const StepClass c = knownClassAt_ == first ? knownClass_ : b.classAt(first);
+  const StepClass c = knownClassAt_ == first ? knownClass_ : b.classOf(first);
   const std::uint64_t base = bitsOf(b.base());
   const std::uint64_t s0 = bitsOf(s_) - base;  // s in ulps above 2^e
   // After a halfway step s is even, and every later step of the stretch adds the
   // increment of an even s.
   const std::uint64_t firstInc = static_cast<std::uint64_t>((s0 & 1) ? c.fromOdd : c.fromEven);
   const std::uint64_t inc = static_cast<std::uint64_t>(c.fromEven);
-  // Stay clear of the binade's top, where the extended grid coarsens: every step
-  // of the stretch starts at least largest() + 2 ulps below it.
-  const std::uint64_t clear = static_cast<std::uint64_t>(c.largest()) + 2;
-  if (s0 + clear > kMantissaSpan) {  // cross the edge with a literal step
+  // Stay clear of the binade's top, where the extended grid coarsens.
+  const std::uint64_t clear = static_cast<std::uint64_t>(c.largest()) + kTopClearance;
+  if (s0 + clear > kBinadeUlps) {  // cross the edge with a literal step
     const bool finished = plainSteps(first);
     const std::uint64_t k = ri::countUpTo(n_);
     if (k > ri::countUpTo(n_ - 1)) onPoints(k, k, [this](std::uint64_t) { return s_; });
@@ -233,7 +273,7 @@ bool FastRun::stretch(Report&& onPoints) {
   }
   std::uint64_t cap = kLastN;
   if (inc > 0) {
-    const std::uint64_t room = kMantissaSpan - clear;  // highest start of a step
+    const std::uint64_t room = kBinadeUlps - clear;  // highest start of a step
     const std::uint64_t steps = s0 + firstInc > room ? 1 : 2 + (room - s0 - firstInc) / inc;
     if (steps < cap - n_) cap = n_ + steps;
   }
@@ -264,6 +304,49 @@ bool FastRun::stretch(Report&& onPoints) {
   n_ = last;
   s_ = fromBits(base + ulpsAt(last));
   return finished;
+}
+
+bool FastRun::walk(Next& next) {
+  const Binade& b = binade_;
+  if (b.exponent() < 2 || !b.hasClosedForm()) return false;  // the kernels' condition
+  const std::uint64_t points = ri::countUpTo(n_);
+  const std::uint64_t nextPoint = points < ri::kLast ? ri::point(points + 1) : UINT64_MAX;
+  const std::uint64_t base = bitsOf(b.base());
+  WalkLimits limits{kLastN - 1, a_ < top_ ? bitsOf(a_) - base : UINT64_MAX, nextPoint, kWalkAtMost};
+  if (seesEvery_) {  // every report is shown: walk up to the next one
+    if (nextPoint != UINT64_MAX) limits.lastN = nextPoint - 1;
+  } else {
+    // A point the view asks for (the command line's --stop-at) is always shown.
+    const std::uint64_t wanted = view_.reportWantedAt();
+    if (wanted <= ri::point(ri::kLast)) {
+      const std::uint64_t p = ri::point(wanted <= 1 ? 1 : ri::countUpTo(wanted - 1) + 1);
+      if (p > n_) limits.lastN = std::min(limits.lastN, p - 1);
+    }
+    limits.lastN = std::min(limits.lastN, lastPassableN());
+  }
+  if (limits.lastN <= n_) return false;
+  const StepClass c = knownClassAt_ == n_ + 1 ? knownClass_ : b.classOf(n_ + 1);
+  WalkPosition at{n_, bitsOf(s_) - base, ClassPlace::of(c)};
+  PassedPoint passed;
+  if (walkClasses(b, at, limits, passed) == 0) return false;
+  n_ = at.n;
+  s_ = fromBits(base + at.ulps);
+  knownClassAt_ = n_ + 1;
+  knownClass_ = at.next.stepClass();
+  if (passed.n != 0) {
+    lastPoint_ = {passed.n, fromBits(base + passed.ulps)};
+    if (view_.refreshDue()) next = show(lastPoint_.n, lastPoint_.s);
+  }
+  return true;
+}
+
+std::uint64_t FastRun::lastPassableN() const {
+  // The test of firstOverflow() solved for n: ln n + (a - s) below the limit.
+  const double room = kOverflowingExponentAbout - kOverflowMargin - (a_ - s_);
+  if (room <= 0) return 0;
+  if (room >= 45) return UINT64_MAX;  // beyond ln 2^64
+  const double n = std::exp(room) * (1 - 1e-12);
+  return n >= 0x1p64 ? UINT64_MAX : static_cast<std::uint64_t>(n);
 }
 
 template <class SAt>
@@ -316,12 +399,8 @@ std::uint64_t FastRun::firstOverflow(std::uint64_t first, std::uint64_t last,
   };
   const std::uint64_t nFirst = ri::point(first), nLast = ri::point(last);
   const double sFirst = sAt(nFirst);
-  // s never falls, so ln n + (a - s) over the range is at most about this. The
-  // margin covers the rounding of these double operations many times over: a range
-  // that comes near the limit is decided by the exact estimates below.
-  constexpr double kMargin = 1e-3;
   const double bound = std::log(static_cast<double>(nLast)) + (a_ - sFirst);
-  if (bound < kOverflowingExponentAbout - kMargin) return 0;
+  if (bound < kOverflowingExponentAbout - kOverflowMargin) return 0;
   if (first == last) return overflowsAt(first) ? first : 0;
   if (sAt(nLast) == sFirst) {
     // s stands still: the estimate grows with n, the first overflow is a bisection.

@@ -1,0 +1,240 @@
+#include "series/bulk_kernels.h"
+
+#include <cmath>
+
+#include "series/bits.h"
+#include "series/step_classes.h"
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(REIHE_PORTABLE_KERNELS)
+#define REIHE_AVX512_KERNELS 1
+#if !defined(__clang__)
+// GCC 12's own AVX-512 helpers leave a vector half undefined on purpose.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+// One portable source, compiled for several instruction sets, chosen at start-up.
+#define REIHE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define REIHE_CLONES
+#endif
+
+namespace series::kernels {
+namespace {
+
+// Adding 2^52 rounds a smaller non-negative double to a whole number (nearest,
+// ties to even); the bits of the sum then hold that number above 2^52's bits.
+constexpr double kRound = 0x1p52;
+constexpr std::uint64_t kRoundBits = 0x4330000000000000;
+static_assert(kLargestRatio < kRound);
+
+static_assert(kLargestNumerator / (classDivisor(1) - 2) < (std::uint64_t{1} << 52),
+              "class ends below 2^52: the double quotient is within 1/2");
+
+REIHE_CLONES
+void blockSumsPortable(double first, double ulpsPerUnit, int blocks, std::uint64_t* out) {
+  for (int b = 0; b < blocks; ++b) {
+    const double from = first + static_cast<double>(b) * kBlock;
+    std::uint64_t sum = 0;
+    bool unsure = false;
+    for (int i = 0; i < kBlock; ++i) {
+      const double r = ulpsPerUnit / (from + i);
+      const double rounded = r + kRound;
+      // Both differences are exact: rounded - 2^52 is whole, and r lies within 1 of it.
+      unsure |= !(std::fabs(r - (rounded - kRound)) < kSure);
+      sum += bitsOf(rounded) - kRoundBits;
+    }
+    out[b] = sum | (unsure ? kUnsure : 0);
+  }
+}
+
+// floor(numerator / d) and its remainder, for a quotient below 2^52.
+inline std::uint64_t floorDivide(std::uint64_t numerator, std::uint64_t d, std::uint64_t& rem) {
+  std::uint64_t q =
+      static_cast<std::uint64_t>(static_cast<double>(numerator) / static_cast<double>(d));
+  // q is the floor, one less or one more: the remainder says which.
+  auto r = static_cast<std::int64_t>(numerator - q * d);
+  if (r < 0) {
+    q -= 1;
+    r += static_cast<std::int64_t>(d);
+  } else if (r >= static_cast<std::int64_t>(d)) {
+    q += 1;
+    r -= static_cast<std::int64_t>(d);
+  }
+  rem = static_cast<std::uint64_t>(r);
+  return q;
+}
+
+void classEndsPortable(std::uint64_t numerator, std::uint64_t top, int count, std::uint64_t* ends,
+                       std::uint64_t* halfEnds) {
+  std::uint64_t rem;
+  for (int j = 0; j < count; ++j) {
+    const std::uint64_t d = classDivisor(top - j);
+    ends[j] = floorDivide(numerator, d, rem);
+    halfEnds[j] = floorDivide(numerator, d - 2, rem);
+  }
+}
+
+void classGroupSumsPortable(std::uint64_t numerator, std::uint64_t top, std::uint64_t before,
+                            int groups, std::uint64_t* sums, std::uint64_t* groupEnds) {
+  for (int g = 0; g < groups; ++g) {
+    std::uint64_t sum = 0;
+    bool clean = true;
+    for (int j = 0; j < 8; ++j) {
+      const std::uint64_t m = top - 8 * g - j, d = classDivisor(m);
+      std::uint64_t rem;
+      const std::uint64_t end = floorDivide(numerator, d, rem);
+      clean &= rem + 2 * end < d - 1;
+      sum += m * (end - before);
+      before = end;
+    }
+    sums[g] = sum | (clean ? 0 : kUnsure);
+    groupEnds[g] = before;
+  }
+}
+
+#if REIHE_AVX512_KERNELS
+#define REIHE_AVX512 __attribute__((target("avx512f,avx512dq")))
+
+// The lanes' sum modulo 2^64, added as unsigned numbers (GCC's
+// _mm512_reduce_add_epi64 adds them as signed ones, whose overflow is undefined).
+REIHE_AVX512 inline std::uint64_t sumOfLanes(__m512i v) {
+  alignas(64) std::uint64_t lanes[8];
+  _mm512_store_si512(lanes, v);
+  std::uint64_t sum = 0;
+  for (const std::uint64_t lane : lanes) sum += lane;
+  return sum;
+}
+
+REIHE_AVX512 void blockSumsAvx512(double first, double ulpsPerUnit, int blocks,
+                                  std::uint64_t* out) {
+  const __m512d one = _mm512_set1_pd(1.0), perUnit = _mm512_set1_pd(ulpsPerUnit);
+  const __m512d round = _mm512_set1_pd(kRound), sure = _mm512_set1_pd(kSure);
+  const __m512d eight = _mm512_set1_pd(8.0);
+  const __m512i magnitude = _mm512_set1_epi64(0x7fffffffffffffff);
+  __m512d n = _mm512_add_pd(_mm512_set1_pd(first), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0));
+  for (int b = 0; b < blocks; ++b) {
+    __m512i sum = _mm512_setzero_si512();
+    __mmask8 allSure = 0xff;
+    for (int v = 0; v < kBlock / 8; ++v) {
+      // 1/n: the 14-bit estimate and two Newton steps (see kQuotientError).
+      __m512d y = _mm512_rcp14_pd(n);
+      __m512d e = _mm512_fnmadd_pd(n, y, one);
+      y = _mm512_fmadd_pd(y, e, y);
+      e = _mm512_fnmadd_pd(n, y, one);
+      y = _mm512_fmadd_pd(y, e, y);
+      const __m512d r = _mm512_mul_pd(y, perUnit);
+      const __m512d rounded = _mm512_add_pd(r, round);
+      const __m512d off = _mm512_sub_pd(r, _mm512_sub_pd(rounded, round));
+      const __m512d distance =
+          _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(off), magnitude));
+      allSure = _mm512_mask_cmp_pd_mask(allSure, distance, sure, _CMP_LT_OQ);
+      sum = _mm512_add_epi64(sum, _mm512_castpd_si512(rounded));
+      n = _mm512_add_pd(n, eight);
+    }
+    const std::uint64_t total = sumOfLanes(sum) - kBlock * kRoundBits;
+    out[b] = total | (allSure == 0xff ? 0 : kUnsure);
+  }
+}
+
+// floorDivide for eight lanes.
+REIHE_AVX512 inline __m512i floorDivide8(__m512i numerator, __m512d numeratorD, __m512i d,
+                                         __m512i& rem) {
+  const __m512d q = _mm512_div_pd(numeratorD, _mm512_cvtepu64_pd(d));
+  __m512i c = _mm512_cvttpd_epu64(q);
+  __m512i r = _mm512_sub_epi64(numerator, _mm512_mullo_epi64(c, d));
+  const __m512i one = _mm512_set1_epi64(1);
+  const __mmask8 below = _mm512_cmplt_epi64_mask(r, _mm512_setzero_si512());
+  c = _mm512_mask_sub_epi64(c, below, c, one);
+  r = _mm512_mask_add_epi64(r, below, r, d);
+  const __mmask8 above = _mm512_cmpge_epi64_mask(r, d);
+  rem = _mm512_mask_sub_epi64(r, above, r, d);
+  return _mm512_mask_add_epi64(c, above, c, one);
+}
+
+// The divisors of the levels top - 7 .. top, lane j holding top - j.
+REIHE_AVX512 inline __m512i divisors8(std::uint64_t top) {
+  const __m512i levels = _mm512_sub_epi64(_mm512_set1_epi64(static_cast<long long>(top)),
+                                          _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0));
+  return _mm512_sub_epi64(_mm512_slli_epi64(levels, 12), _mm512_set1_epi64(2047));
+}
+
+REIHE_AVX512 void classEndsAvx512(std::uint64_t numerator, std::uint64_t top, int count,
+                                  std::uint64_t* ends, std::uint64_t* halfEnds) {
+  const __m512i num = _mm512_set1_epi64(static_cast<long long>(numerator));
+  const __m512d numD = _mm512_set1_pd(static_cast<double>(numerator));
+  const __m512i two = _mm512_set1_epi64(2);
+  __m512i rem;
+  for (int j = 0; j < count; j += 8) {
+    const __m512i d = divisors8(top - j);
+    _mm512_storeu_si512(ends + j, floorDivide8(num, numD, d, rem));
+    _mm512_storeu_si512(halfEnds + j, floorDivide8(num, numD, _mm512_sub_epi64(d, two), rem));
+  }
+}
+
+REIHE_AVX512 void classGroupSumsAvx512(std::uint64_t numerator, std::uint64_t top,
+                                       std::uint64_t before, int groups, std::uint64_t* sums,
+                                       std::uint64_t* groupEnds) {
+  const __m512i num = _mm512_set1_epi64(static_cast<long long>(numerator));
+  const __m512d numD = _mm512_set1_pd(static_cast<double>(numerator));
+  const __m512i one = _mm512_set1_epi64(1);
+  __m512i last = _mm512_set1_epi64(static_cast<long long>(before));  // lane 7: the end before
+  for (int g = 0; g < groups; ++g) {
+    const std::uint64_t groupTop = top - 8 * static_cast<std::uint64_t>(g);
+    const __m512i d = divisors8(groupTop);
+    __m512i rem;
+    const __m512i end = floorDivide8(num, numD, d, rem);
+    const __mmask8 clean = _mm512_cmplt_epu64_mask(
+        _mm512_add_epi64(rem, _mm512_add_epi64(end, end)), _mm512_sub_epi64(d, one));
+    // The end before each lane's class: lane j - 1's, lane 0 the group before's last.
+    const __m512i previous = _mm512_alignr_epi64(end, last, 7);
+    const __m512i levels = _mm512_srli_epi64(_mm512_add_epi64(d, _mm512_set1_epi64(2047)), 12);
+    const std::uint64_t sum =
+        sumOfLanes(_mm512_mullo_epi64(levels, _mm512_sub_epi64(end, previous)));
+    sums[g] = sum | (clean == 0xff ? 0 : kUnsure);
+    alignas(64) std::uint64_t lanes[8];
+    _mm512_store_si512(lanes, end);
+    groupEnds[g] = lanes[7];
+    last = end;
+  }
+}
+
+bool hasAvx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+}
+#endif
+
+}  // namespace
+
+REIHE_CLONES
+void increments(double first, double ulpsPerUnit, int count, std::uint64_t* out) {
+  for (int i = 0; i < count; ++i) {
+    const double r = ulpsPerUnit / (first + i);
+    const double rounded = r + kRound;
+    const bool sure = std::fabs(r - (rounded - kRound)) < kSure;
+    out[i] = sure ? bitsOf(rounded) - kRoundBits : kUnsure;
+  }
+}
+
+const KernelSet& portable() {
+  static const KernelSet set{"portable", blockSumsPortable, classEndsPortable,
+                             classGroupSumsPortable};
+  return set;
+}
+
+const KernelSet* vector() {
+#if REIHE_AVX512_KERNELS
+  static const KernelSet set{"AVX-512", blockSumsAvx512, classEndsAvx512, classGroupSumsAvx512};
+  static const bool available = hasAvx512();
+  return available ? &set : nullptr;
+#else
+  return nullptr;
+#endif
+}
+
+const KernelSet& chosen() {
+  static const KernelSet& set = vector() != nullptr ? *vector() : portable();
+  return set;
+}
+
+}  // namespace series::kernels

@@ -1,0 +1,83 @@
+#pragma once
+// The engine's bulk arithmetic: many increments (series/step_classes.h) at a time,
+// each kernel exact under the conditions written next to it. The portable kernels
+// are the reference and run everywhere; where the processor has AVX-512, vector
+// kernels compute the same values faster. The choice is made once, at first use.
+
+#include <cstdint>
+
+namespace series::kernels {
+
+// --- The increments of single steps (below the stretches) -------------------
+//
+// In ulps of s (binade 2^e) the step to n adds the class of R = 2^(52-e) / n:
+// m ulps when |R - m| < 1/2 - 1/4096, a halfway class otherwise (Step 3 of the
+// argument in step_classes.cpp, divided by 4096). The kernels compute a quotient
+// r within kQuotientError of R and call a step sure when |r - m| < kSure; a sure
+// step adds exactly m = the nearest integer to r.
+
+// The largest R the kernels take, and the error bound of their quotient there:
+// the double division rounds once (relative error 2^-53); the reciprocal of the
+// vector kernel (a 14-bit estimate and two Newton steps, each an FMA) is within
+// 2^-53 + 2^-56 + 2^-80 < 2^-52 of 1/n. Multiplying by a power of two is exact.
+inline constexpr double kLargestRatio = 0x1p36;
+inline constexpr double kQuotientError = kLargestRatio * 0x1p-52;
+// A class reaches to within 1/4096 of a half on either side of m.
+inline constexpr double kClassHalfWidth = 0.5 - 1.0 / 4096;
+inline constexpr double kSure = kClassHalfWidth - kQuotientError;
+static_assert(kSure > 0.4997 && kSure + kQuotientError == kClassHalfWidth,
+              "every constant above is exact in a double");
+
+inline constexpr int kBlock = 64;                                 // steps per block
+inline constexpr std::uint64_t kUnsure = std::uint64_t{1} << 63;  // flag in a sum
+
+// out[b], b < blocks: the sum of the increments of the kBlock steps to
+// n = first + kBlock b + i, i < kBlock, with kUnsure set when one of them is not
+// sure. Conditions: first >= 1 whole, first + kBlock blocks <= 2^53 (every n a
+// double), ulpsPerUnit = 2^(52-e) and ulpsPerUnit / first <= kLargestRatio.
+using BlockSums = void (*)(double first, double ulpsPerUnit, int blocks, std::uint64_t* out);
+
+// The same one step at a time: out[i] the increment of the step to first + i, or
+// kUnsure. Portable only (it runs where a block is unsure).
+void increments(double first, double ulpsPerUnit, int count, std::uint64_t* out);
+
+// --- The ends of the classes (the stretches) --------------------------------
+//
+// For m = top - j, j < count: ends[j] = floor(N / D) and halfEnds[j] =
+// floor(N / (D - 2)) with D = classDivisor(m): where the class of m ulps and the
+// halfway class after it end. The quotients come from a double division
+// corrected by the exact remainder: with N <= 2^62 and D - 2 >= 2047 every
+// quotient is below 2^52, so the double quotient (N and D are exact doubles, the
+// division rounds once) is within 1/2 of the exact one, its whole part within 1
+// of the floor, and one correction either way suffices. Conditions: N = 2^(64-e), e >= 2;
+// top - count >= 0; count a multiple of 8.
+inline constexpr std::uint64_t kLargestNumerator = std::uint64_t{1} << 62;
+using ClassEnds = void (*)(std::uint64_t numerator, std::uint64_t top, int count,
+                           std::uint64_t* ends, std::uint64_t* halfEnds);
+
+// Eight levels a group: for g < groups, the levels m = top - 8 g - j, j < 8.
+// groupEnds[g] is the end of the class of the group's last level, and sums[g]
+// the ulps the eight classes add, the sum of m (E(m) - E(m + 1)) with
+// E(top + 1) = before, with kUnsure set when one of the halfway classes after
+// them is not empty (then the sum does not count). A halfway class after the
+// class of D = classDivisor(m) ending at E with remainder N - E D is empty exactly
+// when that remainder + 2 E < D - 1. Conditions as for ClassEnds, with
+// top - 8 groups >= 0.
+using ClassGroupSums = void (*)(std::uint64_t numerator, std::uint64_t top, std::uint64_t before,
+                                int groups, std::uint64_t* sums, std::uint64_t* groupEnds);
+
+struct KernelSet {
+  const char* name;
+  BlockSums blockSums;
+  ClassEnds classEnds;
+  ClassGroupSums classGroupSums;
+};
+
+const KernelSet& portable();
+// The AVX-512 kernels; nullptr where the processor lacks AVX-512F/DQ or the
+// build has none (REIHE_PORTABLE_KERNELS, other processors).
+const KernelSet* vector();
+// The kernels the engine uses: the vector ones where there are any.
+const KernelSet& chosen();
+
+}  // namespace series::kernels

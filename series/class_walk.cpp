@@ -1,0 +1,182 @@
+#include "series/class_walk.h"
+
+#include <cmath>
+
+#include "series/bulk_kernels.h"
+#include "series/report_points.h"
+
+namespace series {
+namespace {
+
+namespace ri = report_index;
+
+constexpr int kGroups = 8;        // groups of eight levels per call of the group kernel
+constexpr int kTableLevels = 64;  // levels per call of the class-ends kernel
+
+class Walk {
+ public:
+  Walk(const Binade& binade, WalkPosition& at, const WalkLimits& limits, PassedPoint& passed)
+      : binade_(binade),
+        numerator_(binade.numerator()),
+        kernels_(kernels::chosen()),
+        limits_(limits),
+        passed_(passed),
+        at_(at),
+        level_(at.next.level),
+        halfway_(at.next.halfway),
+        first_(at.n + 1),
+        ulps_(at.ulps),
+        nextPoint_(limits.nextPoint),
+        // The halfway class after level m holds about N / (2^23 m^2) n; above this
+        // level a group of eight is clean about seven times in eight.
+        groupsFrom_(static_cast<std::uint64_t>(
+            std::sqrt(std::ldexp(static_cast<double>(binade.numerator()), -17)))) {}
+
+  std::uint64_t run() {
+    // Level 0 never ends (s stands still): the caller takes it as one stretch.
+    while (level_ > 0) {
+      if (!halfway_ && level_ >= groupsFrom_ && level_ > 8 * kGroups && groups()) continue;
+      if (!halfway_ && level_ > kTableLevels && eightLevels()) continue;
+      if (!oneLevel()) break;
+    }
+    if (walked_ == 0) return 0;
+    at_.n = first_ - 1;
+    at_.ulps = ulps_;
+    // The class of the next step (the walk may have ended on an empty one).
+    at_.next = ClassPlace::of(binade_.classByFormula(first_));
+    return walked_;
+  }
+
+ private:
+  // Whether a stretch of classes that ends at n = end with s = `after` ulps, each
+  // step starting at most at `after` and adding at most `largest`, fits.
+  bool fits(std::uint64_t end, std::uint64_t after, std::uint64_t largest,
+            std::uint64_t classes) const {
+    return end <= limits_.lastN && end < nextPoint_ && after <= limits_.aUlps &&
+           after + largest + kTopClearance <= kBinadeUlps && walked_ + classes <= limits_.classes;
+  }
+
+  // Eight levels a group while the halfway classes between them are empty.
+  bool groups() {
+    alignas(64) std::uint64_t sums[kGroups], ends[kGroups];
+    kernels_.classGroupSums(numerator_, level_, first_ - 1, kGroups, sums, ends);
+    int g = 0;
+    for (; g < kGroups; ++g) {
+      // An unclean group's flag makes `after` fail the test.
+      const std::uint64_t after = ulps_ + sums[g];
+      if (!fits(ends[g], after, level_ - 8 * g, 16)) break;
+      ulps_ = after;
+      first_ = ends[g] + 1;
+      walked_ += 16;
+    }
+    level_ -= 8 * static_cast<std::uint64_t>(g);
+    return g > 0;
+  }
+
+  // Eight levels with their halfway classes, from the table of ends, tested as a
+  // whole at the end (n and s only grow).
+  bool eightLevels() {
+    if (!tableHolds(level_ - 7, level_)) fillTable(level_);
+    std::uint64_t u = ulps_, before = first_ - 1;
+    for (std::uint64_t j = 0; j < 8; ++j) {
+      const std::uint64_t m = level_ - j, k = m - 1;
+      const std::uint64_t end = ends_[tableTop_ - m], halfEnd = halfEnds_[tableTop_ - m];
+      u += m * (end - before);  // the class of m ulps, before + 1 .. end
+      // The halfway class end + 1 .. halfEnd of k + 1/2 ulps: its first step adds
+      // 1 - 2 (k & 1) more from an odd s than from an even one; then s is even.
+      const std::uint64_t steps = halfEnd - end, fromEven = k + (k & 1);
+      const std::uint64_t odd = (u & 1) & static_cast<std::uint64_t>(steps != 0);
+      u += fromEven * steps + odd - 2 * (odd & k);
+      before = halfEnd;
+    }
+    if (!fits(before, u, level_, 16)) return false;
+    ulps_ = u;
+    first_ = before + 1;
+    level_ -= 8;
+    walked_ += 16;
+    return true;
+  }
+
+  // The rest of the class of level_ and the halfway class after it, one by one.
+  bool oneLevel() {
+    std::uint64_t end, halfEnd;
+    if (tableHolds(level_, level_)) {
+      end = ends_[tableTop_ - level_];
+      halfEnd = halfEnds_[tableTop_ - level_];
+    } else {
+      const std::uint64_t d = classDivisor(level_);
+      end = numerator_ / d;
+      halfEnd = numerator_ / (d - 2);
+    }
+    if (!halfway_) {
+      if (!add(end, {static_cast<std::int64_t>(level_), static_cast<std::int64_t>(level_)})) {
+        return false;
+      }
+      halfway_ = true;
+    }
+    if (!add(halfEnd, halfwayClass(level_ - 1))) return false;
+    halfway_ = false;
+    --level_;
+    return true;
+  }
+
+  // The class c from first_ to `end`; false where it does not fit the limits.
+  bool add(std::uint64_t end, StepClass c) {
+    if (end < first_) return true;  // empty
+    const auto fromEven = static_cast<std::uint64_t>(c.fromEven);
+    const std::uint64_t firstInc = static_cast<std::uint64_t>((ulps_ & 1) ? c.fromOdd : c.fromEven);
+    const auto largest = static_cast<std::uint64_t>(c.largest());
+    std::uint64_t rest;  // what the steps after the first add
+    if (__builtin_mul_overflow(fromEven, end - first_, &rest) || rest > kBinadeUlps) return false;
+    const std::uint64_t after = ulps_ + firstInc + rest;
+    const std::uint64_t lastStart = end == first_ ? ulps_ : after - fromEven;
+    if (end > limits_.lastN || after > limits_.aUlps ||
+        lastStart + largest + kTopClearance > kBinadeUlps || walked_ + 1 > limits_.classes) {
+      return false;
+    }
+    if (end >= nextPoint_) {  // report points passed over: keep the last one
+      const std::uint64_t k = ri::countUpTo(end), p = ri::point(k);
+      passed_ = {p, ulps_ + firstInc + fromEven * (p - first_)};
+      nextPoint_ = k < ri::kLast ? ri::point(k + 1) : UINT64_MAX;
+    }
+    ulps_ = after;
+    first_ = end + 1;
+    walked_ += 1;
+    return true;
+  }
+
+  bool tableHolds(std::uint64_t lowest, std::uint64_t highest) const {
+    return tableTop_ != 0 && highest <= tableTop_ && lowest + kTableLevels > tableTop_;
+  }
+  void fillTable(std::uint64_t top) {
+    tableTop_ = top;
+    kernels_.classEnds(numerator_, top, kTableLevels, ends_, halfEnds_);
+  }
+
+  const Binade& binade_;
+  const std::uint64_t numerator_;
+  const kernels::KernelSet& kernels_;
+  const WalkLimits& limits_;
+  PassedPoint& passed_;
+  WalkPosition& at_;
+  std::uint64_t level_;
+  bool halfway_;
+  std::uint64_t first_;  // the next n to step
+  std::uint64_t ulps_;
+  std::uint64_t nextPoint_;
+  const std::uint64_t groupsFrom_;
+  std::uint64_t walked_ = 0;
+  // The ends of levels tableTop_ down to tableTop_ - kTableLevels + 1.
+  std::uint64_t tableTop_ = 0;
+  alignas(64) std::uint64_t ends_[kTableLevels];
+  alignas(64) std::uint64_t halfEnds_[kTableLevels];
+};
+
+}  // namespace
+
+std::uint64_t walkClasses(const Binade& binade, WalkPosition& at, const WalkLimits& limits,
+                          PassedPoint& passed) {
+  return Walk(binade, at, limits, passed).run();
+}
+
+}  // namespace series
