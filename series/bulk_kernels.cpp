@@ -64,31 +64,27 @@ inline std::uint64_t floorDivide(std::uint64_t numerator, std::uint64_t d, std::
   return q;
 }
 
-void classEndsPortable(std::uint64_t numerator, std::uint64_t top, int count, std::uint64_t* ends,
-                       std::uint64_t* halfEnds) {
-  std::uint64_t rem;
-  for (int j = 0; j < count; ++j) {
-    const std::uint64_t d = classDivisor(top - j);
-    ends[j] = floorDivide(numerator, d, rem);
-    halfEnds[j] = floorDivide(numerator, d - 2, rem);
-  }
-}
-
-void classGroupSumsPortable(std::uint64_t numerator, std::uint64_t top, std::uint64_t before,
-                            int groups, std::uint64_t* sums, std::uint64_t* groupEnds) {
+void classEndsPortable(std::uint64_t numerator, std::uint64_t top, std::uint64_t before, int groups,
+                       std::uint64_t* sums, std::uint64_t* ends, std::uint64_t* halfEnds,
+                       std::uint8_t* halfwayLevels, bool) {
   for (int g = 0; g < groups; ++g) {
     std::uint64_t sum = 0;
-    bool clean = true;
+    std::uint8_t halfway = 0;
     for (int j = 0; j < 8; ++j) {
-      const std::uint64_t m = top - 8 * g - j, d = classDivisor(m);
+      const int i = 8 * g + j;
+      const std::uint64_t m = top - i, d = classDivisor(m);
       std::uint64_t rem;
       const std::uint64_t end = floorDivide(numerator, d, rem);
-      clean &= rem + 2 * end < d - 1;
+      ends[i] = halfEnds[i] = end;
+      if (rem + 2 * end >= d - 1) {
+        halfway |= 1 << j;
+        halfEnds[i] = floorDivide(numerator, d - 2, rem);
+      }
       sum += m * (end - before);
       before = end;
     }
-    sums[g] = sum | (clean ? 0 : kUnsure);
-    groupEnds[g] = before;
+    sums[g] = halfway == 0 ? sum : 0;
+    halfwayLevels[g] = halfway;
   }
 }
 
@@ -98,31 +94,43 @@ void classGroupSumsPortable(std::uint64_t numerator, std::uint64_t top, std::uin
 // The lanes' sum modulo 2^64, added as unsigned numbers (GCC's
 // _mm512_reduce_add_epi64 adds them as signed ones, whose overflow is undefined).
 REIHE_AVX512 inline std::uint64_t sumOfLanes(__m512i v) {
-  alignas(64) std::uint64_t lanes[8];
-  _mm512_store_si512(lanes, v);
-  std::uint64_t sum = 0;
-  for (const std::uint64_t lane : lanes) sum += lane;
-  return sum;
+  const __m256i four = _mm256_add_epi64(_mm512_castsi512_si256(v), _mm512_extracti64x4_epi64(v, 1));
+  const __m128i two =
+      _mm_add_epi64(_mm256_castsi256_si128(four), _mm256_extracti128_si256(four, 1));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(two)) +
+         static_cast<std::uint64_t>(_mm_extract_epi64(two, 1));
+}
+
+REIHE_AVX512 inline std::uint64_t lastLane(__m512i v) {
+  return static_cast<std::uint64_t>(_mm_extract_epi64(_mm512_extracti64x2_epi64(v, 3), 1));
+}
+
+// 1/x: the 14-bit estimate and two Newton steps, each an FMA; within 2^-52 of
+// 1/x (see kQuotientError) for normal x.
+REIHE_AVX512 inline __m512d reciprocal8(__m512d x) {
+  const __m512d one = _mm512_set1_pd(1.0);
+  __m512d y = _mm512_rcp14_pd(x);
+  __m512d e = _mm512_fnmadd_pd(x, y, one);
+  y = _mm512_fmadd_pd(y, e, y);
+  e = _mm512_fnmadd_pd(x, y, one);
+  return _mm512_fmadd_pd(y, e, y);
 }
 
 REIHE_AVX512 void blockSumsAvx512(double first, double ulpsPerUnit, int blocks,
                                   std::uint64_t* out) {
-  const __m512d one = _mm512_set1_pd(1.0), perUnit = _mm512_set1_pd(ulpsPerUnit);
+  // n scaled by the power of two 1 / ulpsPerUnit (exactly): its reciprocal is r.
+  const double unit = 1 / ulpsPerUnit;
   const __m512d round = _mm512_set1_pd(kRound), sure = _mm512_set1_pd(kSure);
-  const __m512d eight = _mm512_set1_pd(8.0);
+  const __m512d eight = _mm512_set1_pd(8 * unit);
   const __m512i magnitude = _mm512_set1_epi64(0x7fffffffffffffff);
-  __m512d n = _mm512_add_pd(_mm512_set1_pd(first), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0));
+  __m512d n =
+      _mm512_mul_pd(_mm512_add_pd(_mm512_set1_pd(first), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0)),
+                    _mm512_set1_pd(unit));
   for (int b = 0; b < blocks; ++b) {
     __m512i sum = _mm512_setzero_si512();
     __mmask8 allSure = 0xff;
     for (int v = 0; v < kBlock / 8; ++v) {
-      // 1/n: the 14-bit estimate and two Newton steps (see kQuotientError).
-      __m512d y = _mm512_rcp14_pd(n);
-      __m512d e = _mm512_fnmadd_pd(n, y, one);
-      y = _mm512_fmadd_pd(y, e, y);
-      e = _mm512_fnmadd_pd(n, y, one);
-      y = _mm512_fmadd_pd(y, e, y);
-      const __m512d r = _mm512_mul_pd(y, perUnit);
+      const __m512d r = reciprocal8(n);
       const __m512d rounded = _mm512_add_pd(r, round);
       const __m512d off = _mm512_sub_pd(r, _mm512_sub_pd(rounded, round));
       const __m512d distance =
@@ -136,10 +144,12 @@ REIHE_AVX512 void blockSumsAvx512(double first, double ulpsPerUnit, int blocks,
   }
 }
 
-// floorDivide for eight lanes.
+// floorDivide for eight lanes, the quotient from the reciprocal of d: within
+// Q 2^-52 < 1 of the exact Q = N / d for Q < 2^52 (N a power of two: the
+// product is exact), so one correction either way suffices here too.
 REIHE_AVX512 inline __m512i floorDivide8(__m512i numerator, __m512d numeratorD, __m512i d,
                                          __m512i& rem) {
-  const __m512d q = _mm512_div_pd(numeratorD, _mm512_cvtepu64_pd(d));
+  const __m512d q = _mm512_mul_pd(numeratorD, reciprocal8(_mm512_cvtepu64_pd(d)));
   __m512i c = _mm512_cvttpd_epu64(q);
   __m512i r = _mm512_sub_epi64(numerator, _mm512_mullo_epi64(c, d));
   const __m512i one = _mm512_set1_epi64(1);
@@ -151,50 +161,54 @@ REIHE_AVX512 inline __m512i floorDivide8(__m512i numerator, __m512d numeratorD, 
   return _mm512_mask_add_epi64(c, above, c, one);
 }
 
-// The divisors of the levels top - 7 .. top, lane j holding top - j.
+// The divisors of the levels top - 7 .. top, lane j holding top - j's.
 REIHE_AVX512 inline __m512i divisors8(std::uint64_t top) {
-  const __m512i levels = _mm512_sub_epi64(_mm512_set1_epi64(static_cast<long long>(top)),
-                                          _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0));
-  return _mm512_sub_epi64(_mm512_slli_epi64(levels, 12), _mm512_set1_epi64(2047));
+  constexpr long long g = kGridSteps;
+  return _mm512_sub_epi64(_mm512_set1_epi64(static_cast<long long>(classDivisor(top))),
+                          _mm512_set_epi64(7 * g, 6 * g, 5 * g, 4 * g, 3 * g, 2 * g, g, 0));
 }
 
-REIHE_AVX512 void classEndsAvx512(std::uint64_t numerator, std::uint64_t top, int count,
-                                  std::uint64_t* ends, std::uint64_t* halfEnds) {
+REIHE_AVX512 void classEndsAvx512(std::uint64_t numerator, std::uint64_t top, std::uint64_t before,
+                                  int groups, std::uint64_t* sums, std::uint64_t* ends,
+                                  std::uint64_t* halfEnds, std::uint8_t* halfwayLevels,
+                                  bool halfwayCommon) {
   const __m512i num = _mm512_set1_epi64(static_cast<long long>(numerator));
   const __m512d numD = _mm512_set1_pd(static_cast<double>(numerator));
-  const __m512i two = _mm512_set1_epi64(2);
-  __m512i rem;
-  for (int j = 0; j < count; j += 8) {
-    const __m512i d = divisors8(top - j);
-    _mm512_storeu_si512(ends + j, floorDivide8(num, numD, d, rem));
-    _mm512_storeu_si512(halfEnds + j, floorDivide8(num, numD, _mm512_sub_epi64(d, two), rem));
-  }
-}
-
-REIHE_AVX512 void classGroupSumsAvx512(std::uint64_t numerator, std::uint64_t top,
-                                       std::uint64_t before, int groups, std::uint64_t* sums,
-                                       std::uint64_t* groupEnds) {
-  const __m512i num = _mm512_set1_epi64(static_cast<long long>(numerator));
-  const __m512d numD = _mm512_set1_pd(static_cast<double>(numerator));
-  const __m512i one = _mm512_set1_epi64(1);
-  __m512i last = _mm512_set1_epi64(static_cast<long long>(before));  // lane 7: the end before
+  const __m512i one = _mm512_set1_epi64(1), two = _mm512_set1_epi64(2);
+  const __m512i groupStep = _mm512_set1_epi64(8 * kGridSteps);
+  __m512i d = divisors8(top);
   for (int g = 0; g < groups; ++g) {
     const std::uint64_t groupTop = top - 8 * static_cast<std::uint64_t>(g);
-    const __m512i d = divisors8(groupTop);
     __m512i rem;
     const __m512i end = floorDivide8(num, numD, d, rem);
-    const __mmask8 clean = _mm512_cmplt_epu64_mask(
+    const __mmask8 halfway = _mm512_cmpge_epu64_mask(
         _mm512_add_epi64(rem, _mm512_add_epi64(end, end)), _mm512_sub_epi64(d, one));
-    // The end before each lane's class: lane j - 1's, lane 0 the group before's last.
-    const __m512i previous = _mm512_alignr_epi64(end, last, 7);
-    const __m512i levels = _mm512_srli_epi64(_mm512_add_epi64(d, _mm512_set1_epi64(2047)), 12);
-    const std::uint64_t sum =
-        sumOfLanes(_mm512_mullo_epi64(levels, _mm512_sub_epi64(end, previous)));
-    sums[g] = sum | (clean == 0xff ? 0 : kUnsure);
-    alignas(64) std::uint64_t lanes[8];
-    _mm512_store_si512(lanes, end);
-    groupEnds[g] = lanes[7];
-    last = end;
+    _mm512_storeu_si512(ends + 8 * g, end);
+    halfwayLevels[g] = halfway;
+    const std::uint64_t last = lastLane(end);
+    if (halfwayCommon) {
+      // Both quotients always, and no sums: a branch on the halfway classes would
+      // be mispredicted about as often as taken, and few sums would be of use.
+      _mm512_storeu_si512(
+          halfEnds + 8 * g,
+          _mm512_mask_mov_epi64(end, halfway,
+                                floorDivide8(num, numD, _mm512_sub_epi64(d, two), rem)));
+      sums[g] = 0;
+    } else if (halfway != 0) {
+      _mm512_storeu_si512(
+          halfEnds + 8 * g,
+          _mm512_mask_mov_epi64(end, halfway,
+                                floorDivide8(num, numD, _mm512_sub_epi64(d, two), rem)));
+      sums[g] = 0;
+    } else {
+      _mm512_storeu_si512(halfEnds + 8 * g, end);
+      // The sum of m (E(m) - E(m + 1)) over the eight, telescoped: the first
+      // seven ends, (top - 7) times the last, less top times the end before.
+      sums[g] =
+          sumOfLanes(_mm512_maskz_mov_epi64(0x7f, end)) + (groupTop - 7) * last - groupTop * before;
+    }
+    before = last;
+    d = _mm512_sub_epi64(d, groupStep);
   }
 }
 
@@ -217,14 +231,13 @@ void increments(double first, double ulpsPerUnit, int count, std::uint64_t* out)
 }
 
 const KernelSet& portable() {
-  static const KernelSet set{"portable", blockSumsPortable, classEndsPortable,
-                             classGroupSumsPortable};
+  static const KernelSet set{"portable", blockSumsPortable, classEndsPortable};
   return set;
 }
 
 const KernelSet* vector() {
 #if REIHE_AVX512_KERNELS
-  static const KernelSet set{"AVX-512", blockSumsAvx512, classEndsAvx512, classGroupSumsAvx512};
+  static const KernelSet set{"AVX-512", blockSumsAvx512, classEndsAvx512};
   static const bool available = hasAvx512();
   return available ? &set : nullptr;
 #else

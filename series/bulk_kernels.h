@@ -43,34 +43,33 @@ void increments(double first, double ulpsPerUnit, int count, std::uint64_t* out)
 
 // --- The ends of the classes (the stretches) --------------------------------
 //
-// For m = top - j, j < count: ends[j] = floor(N / D) and halfEnds[j] =
-// floor(N / (D - 2)) with D = classDivisor(m): where the class of m ulps and the
-// halfway class after it end. The quotients come from a double division
-// corrected by the exact remainder: with N <= 2^62 and D - 2 >= 2047 every
-// quotient is below 2^52, so the double quotient (N and D are exact doubles, the
-// division rounds once) is within 1/2 of the exact one, its whole part within 1
-// of the floor, and one correction either way suffices. Conditions: N = 2^(64-e), e >= 2;
-// top - count >= 0; count a multiple of 8.
+// Eight levels a group: for g < groups and j < 8, level m = top - 8 g - j with
+// D = classDivisor(m). ends[8 g + j] = E(m) = floor(N / D) and halfEnds[8 g + j]
+// = floor(N / (D - 2)): where the class of m ulps and the halfway class after it
+// end. Bit j of halfwayLevels[g] is set when that halfway class is not empty:
+// with the remainder N - E(m) D, exactly when remainder + 2 E(m) >= D - 1 (the
+// next n, E(m) + 1, then lies below N / (D - 2)). Where no bit is set, sums[g] holds the ulps the
+// group's eight classes add, the sum of m (E(m) - E(m + 1)) with E(top + 1) = before and E(m + 1)
+// the previous group's last end.
+//
+// The quotients are computed in doubles and corrected by the exact remainder:
+// with N <= 2^62 and D - 2 >= 2047 every quotient Q is below 2^52; N and D are
+// exact doubles, and N times a reciprocal of D within 2^-52 (the vector kernel)
+// or a division rounded once (the portable one) is within Q 2^-52 < 1 of Q. Its
+// whole part is then the floor, one less or one more, and the remainder says
+// which. Conditions: N = 2^(64-e) with e >= 2, top - 8 groups >= 0.
+// With halfwayCommon (the caller expects many halfway classes) the sums may be
+// left out: the kernel then computes both quotients without a branch.
 inline constexpr std::uint64_t kLargestNumerator = std::uint64_t{1} << 62;
-using ClassEnds = void (*)(std::uint64_t numerator, std::uint64_t top, int count,
-                           std::uint64_t* ends, std::uint64_t* halfEnds);
-
-// Eight levels a group: for g < groups, the levels m = top - 8 g - j, j < 8.
-// groupEnds[g] is the end of the class of the group's last level, and sums[g]
-// the ulps the eight classes add, the sum of m (E(m) - E(m + 1)) with
-// E(top + 1) = before, with kUnsure set when one of the halfway classes after
-// them is not empty (then the sum does not count). A halfway class after the
-// class of D = classDivisor(m) ending at E with remainder N - E D is empty exactly
-// when that remainder + 2 E < D - 1. Conditions as for ClassEnds, with
-// top - 8 groups >= 0.
-using ClassGroupSums = void (*)(std::uint64_t numerator, std::uint64_t top, std::uint64_t before,
-                                int groups, std::uint64_t* sums, std::uint64_t* groupEnds);
+using ClassEnds = void (*)(std::uint64_t numerator, std::uint64_t top, std::uint64_t before,
+                           int groups, std::uint64_t* sums, std::uint64_t* ends,
+                           std::uint64_t* halfEnds, std::uint8_t* halfwayLevels,
+                           bool halfwayCommon);
 
 struct KernelSet {
   const char* name;
   BlockSums blockSums;
   ClassEnds classEnds;
-  ClassGroupSums classGroupSums;
 };
 
 const KernelSet& portable();

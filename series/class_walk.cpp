@@ -10,15 +10,15 @@ namespace {
 
 namespace ri = report_index;
 
-constexpr int kGroups = 8;        // groups of eight levels per call of the group kernel
-constexpr int kTableLevels = 64;  // levels per call of the class-ends kernel
+constexpr int kGroups = 8;                 // groups of eight levels per call of the kernel
+constexpr int kTableLevels = 8 * kGroups;  // levels whose ends the walk holds
 
 class Walk {
  public:
   Walk(const Binade& binade, WalkPosition& at, const WalkLimits& limits, PassedPoint& passed)
       : binade_(binade),
         numerator_(binade.numerator()),
-        kernels_(kernels::chosen()),
+        classEnds_(kernels::chosen().classEnds),
         limits_(limits),
         passed_(passed),
         at_(at),
@@ -27,16 +27,15 @@ class Walk {
         first_(at.n + 1),
         ulps_(at.ulps),
         nextPoint_(limits.nextPoint),
-        // The halfway class after level m holds about N / (2^23 m^2) n; above this
-        // level a group of eight is clean about seven times in eight.
-        groupsFrom_(static_cast<std::uint64_t>(
+        // The halfway class after level m holds about N / (2^23 m^2) n: below
+        // this level more than one in 64 is not empty.
+        halfwayCommonBelow_(static_cast<std::uint64_t>(
             std::sqrt(std::ldexp(static_cast<double>(binade.numerator()), -17)))) {}
 
   std::uint64_t run() {
     // Level 0 never ends (s stands still): the caller takes it as one stretch.
     while (level_ > 0) {
-      if (!halfway_ && level_ >= groupsFrom_ && level_ > 8 * kGroups && groups()) continue;
-      if (!halfway_ && level_ > kTableLevels && eightLevels()) continue;
+      if (!halfway_ && level_ > kTableLevels && groups()) continue;
       if (!oneLevel()) break;
     }
     if (walked_ == 0) return 0;
@@ -56,38 +55,47 @@ class Walk {
            after + largest + kTopClearance <= kBinadeUlps && walked_ + classes <= limits_.classes;
   }
 
-  // Eight levels a group while the halfway classes between them are empty.
+  // Eight levels at a time from the kernel's table, as long as they fit. Where a
+  // group of the table holds no halfway class and the walk stands at its start,
+  // the kernel's sum is added; otherwise the eight are taken in order, where
+  // the parity of s decides each halfway class's first step.
   bool groups() {
-    alignas(64) std::uint64_t sums[kGroups], ends[kGroups];
-    kernels_.classGroupSums(numerator_, level_, first_ - 1, kGroups, sums, ends);
-    int g = 0;
-    for (; g < kGroups; ++g) {
-      // An unclean group's flag makes `after` fail the test.
-      const std::uint64_t after = ulps_ + sums[g];
-      if (!fits(ends[g], after, level_ - 8 * g, 16)) break;
-      ulps_ = after;
-      first_ = ends[g] + 1;
-      walked_ += 16;
+    if (!tableHolds(level_ - 7) || !tableHolds(level_)) fillTable();
+    bool took = false;
+    while (level_ > 8 && tableHolds(level_ - 7) && tableHolds(level_)) {
+      const std::uint64_t i = tableTop_ - level_;
+      const std::uint64_t* ends = ends_ + i;
+      // A sum counts its first class from the previous group's last end.
+      const std::uint64_t sumFrom = i == 0 ? tableBefore_ : ends_[i - 1];
+      if (tableHasSums_ && i % 8 == 0 && halfwayLevels_[i / 8] == 0 && first_ - 1 == sumFrom) {
+        const std::uint64_t after = ulps_ + sums_[i / 8];
+        if (!fits(ends[7], after, level_, 16)) break;
+        ulps_ = after;
+        first_ = ends[7] + 1;
+        level_ -= 8;
+        walked_ += 16;
+      } else if (!takeEight(ends, halfEnds_ + i)) {
+        break;
+      }
+      took = true;
     }
-    level_ -= 8 * static_cast<std::uint64_t>(g);
-    return g > 0;
+    return took;
   }
 
-  // Eight levels with their halfway classes, from the table of ends, tested as a
-  // whole at the end (n and s only grow).
-  bool eightLevels() {
-    if (!tableHolds(level_ - 7, level_)) fillTable(level_);
+  // The eight levels from level_ down with their halfway classes, given where
+  // each ends; tested as a whole at the end (n and s only grow). Takes none
+  // where they do not fit.
+  bool takeEight(const std::uint64_t* ends, const std::uint64_t* halfEnds) {
     std::uint64_t u = ulps_, before = first_ - 1;
     for (std::uint64_t j = 0; j < 8; ++j) {
       const std::uint64_t m = level_ - j, k = m - 1;
-      const std::uint64_t end = ends_[tableTop_ - m], halfEnd = halfEnds_[tableTop_ - m];
-      u += m * (end - before);  // the class of m ulps, before + 1 .. end
-      // The halfway class end + 1 .. halfEnd of k + 1/2 ulps: its first step adds
-      // 1 - 2 (k & 1) more from an odd s than from an even one; then s is even.
-      const std::uint64_t steps = halfEnd - end, fromEven = k + (k & 1);
+      u += m * (ends[j] - before);  // the class of m ulps, before + 1 .. ends[j]
+      // The halfway class of k + 1/2 ulps: its first step adds 1 - 2 (k & 1)
+      // more from an odd s than from an even one; then s is even.
+      const std::uint64_t steps = halfEnds[j] - ends[j], fromEven = k + (k & 1);
       const std::uint64_t odd = (u & 1) & static_cast<std::uint64_t>(steps != 0);
       u += fromEven * steps + odd - 2 * (odd & k);
-      before = halfEnd;
+      before = halfEnds[j];
     }
     if (!fits(before, u, level_, 16)) return false;
     ulps_ = u;
@@ -100,7 +108,7 @@ class Walk {
   // The rest of the class of level_ and the halfway class after it, one by one.
   bool oneLevel() {
     std::uint64_t end, halfEnd;
-    if (tableHolds(level_, level_)) {
+    if (tableHolds(level_)) {
       end = ends_[tableTop_ - level_];
       halfEnd = halfEnds_[tableTop_ - level_];
     } else {
@@ -145,17 +153,22 @@ class Walk {
     return true;
   }
 
-  bool tableHolds(std::uint64_t lowest, std::uint64_t highest) const {
-    return tableTop_ != 0 && highest <= tableTop_ && lowest + kTableLevels > tableTop_;
+  // The kernel's table for the levels level_ down to level_ - kTableLevels + 1,
+  // counted from first_ (its sums hold only for that start).
+  void fillTable() {
+    tableTop_ = level_;
+    tableBefore_ = first_ - 1;
+    tableHasSums_ = level_ >= halfwayCommonBelow_;
+    classEnds_(numerator_, level_, first_ - 1, kGroups, sums_, ends_, halfEnds_, halfwayLevels_,
+               !tableHasSums_);
   }
-  void fillTable(std::uint64_t top) {
-    tableTop_ = top;
-    kernels_.classEnds(numerator_, top, kTableLevels, ends_, halfEnds_);
+  bool tableHolds(std::uint64_t m) const {
+    return tableTop_ != 0 && m <= tableTop_ && m + kTableLevels > tableTop_;
   }
 
   const Binade& binade_;
   const std::uint64_t numerator_;
-  const kernels::KernelSet& kernels_;
+  const kernels::ClassEnds classEnds_;
   const WalkLimits& limits_;
   PassedPoint& passed_;
   WalkPosition& at_;
@@ -164,12 +177,16 @@ class Walk {
   std::uint64_t first_;  // the next n to step
   std::uint64_t ulps_;
   std::uint64_t nextPoint_;
-  const std::uint64_t groupsFrom_;
+  const std::uint64_t halfwayCommonBelow_;
   std::uint64_t walked_ = 0;
-  // The ends of levels tableTop_ down to tableTop_ - kTableLevels + 1.
+  // Level tableTop_ - i ends at ends_[i], its halfway class at halfEnds_[i].
   std::uint64_t tableTop_ = 0;
+  std::uint64_t tableBefore_ = 0;  // the end before the table's first class
+  bool tableHasSums_ = false;
   alignas(64) std::uint64_t ends_[kTableLevels];
   alignas(64) std::uint64_t halfEnds_[kTableLevels];
+  std::uint64_t sums_[kGroups];
+  std::uint8_t halfwayLevels_[kGroups];
 };
 
 }  // namespace
