@@ -150,7 +150,7 @@ class WindowTest : public QObject {
   }
 
   void stopEndsARunAtAReport() {
-    form->Ea->setText("40");
+    enterALongRun();
     atNextReport([this] { click(form->Button2); });
     click(form->Button1);
     QVERIFY(boxes->messages.isEmpty());
@@ -165,7 +165,7 @@ class WindowTest : public QObject {
   }
 
   void rechneDuringARunStartsNoSecondRun() {
-    form->Ea->setText("40");
+    enterALongRun();
     atNextReport([this] {
       form->Ea->setText("1");  // a nested run of a = 1 would end in "Fertig" at once
       click(form->Button1);
@@ -224,7 +224,7 @@ class WindowTest : public QObject {
     // As in the program: the run starts inside the event loop, and the loop must
     // end once the window is closed (a hang here fails the test by its timeout).
     qApp->setQuitOnLastWindowClosed(true);
-    form->Ea->setText("40");
+    enterALongRun();
     QTimer::singleShot(0, [this] {
       atNextReport([this] { form->close(); });
       click(form->Button1);
@@ -295,7 +295,7 @@ class WindowTest : public QObject {
   }
 
   void localeChangeDuringARunShowsAtTheNextReport() {
-    form->Ea->setText("40");
+    enterALongRun();
     QStringList seen;
     atNextReport([&] {
       seen << form->Es->text();
@@ -322,7 +322,7 @@ class WindowTest : public QObject {
   }
 
   void manyStopsAndRechnesDuringARunLeaveTheWindowWorking() {
-    form->Ea->setText("40");
+    enterALongRun();
     atNextReport([this] {
       for (int i = 0; i < 3; ++i) click(form->Button1);
       for (int i = 0; i < 5; ++i) click(form->Button2);
@@ -518,6 +518,14 @@ class WindowTest : public QObject {
   }
 
  private:
+  // A run that lasts until it is stopped, however fast the engine: a = 40 step
+  // by step, where s needs about 2.7 * 10^8 steps to reach 20 and every report
+  // point, one each 10^6 steps, is shown.
+  void enterALongRun() {
+    form->setPace(series::Pace::StepByStep);
+    form->Ea->setText("40");
+  }
+
   // The C library's locale as the environment names it, as a user's session sets
   // it; LOCPATH finds the German locale built for the test beside the system's.
   // Qt tells the window of a change with LocaleChange.
