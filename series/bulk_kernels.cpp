@@ -132,7 +132,8 @@ REIHE_AVX512 void blockSumsAvx512(double first, double ulpsPerUnit, int blocks,
     for (int v = 0; v < kBlock / 8; ++v) {
       const __m512d r = reciprocal8(n);
       const __m512d rounded = _mm512_add_pd(r, round);
-      const __m512d off = _mm512_sub_pd(r, _mm512_sub_pd(rounded, round));
+      // r less the nearest whole number, ties to even as in `rounded` (exact).
+      const __m512d off = _mm512_reduce_pd(r, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
       const __m512d distance =
           _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(off), magnitude));
       allSure = _mm512_mask_cmp_pd_mask(allSure, distance, sure, _CMP_LT_OQ);

@@ -26,7 +26,7 @@ constexpr double kStretchWorthIt = 4;
 // From here on the increments are computed ahead of the sum, a block at a time.
 constexpr std::uint64_t kAheadFrom = 8192;
 // Classes walked in one go before the view is asked whether to refresh.
-constexpr std::uint64_t kWalkAtMost = 8192;
+constexpr std::uint64_t kWalkAtMost = 65536;
 // s never falls, so over a range of report points ln n + (a - s) is at most
 // ln(last n) + (a - first s). Ranges that stay this far below the overflow are
 // passed in one test; the margin covers the rounding of those double
