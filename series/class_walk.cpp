@@ -1,5 +1,6 @@
 #include "series/class_walk.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "series/bulk_kernels.h"
@@ -28,9 +29,9 @@ class Walk {
         ulps_(at.ulps),
         nextPoint_(limits.nextPoint),
         // The halfway class after level m holds about N / (2^23 m^2) n: below
-        // this level more than one in 64 is not empty.
+        // this level more than one in 16 is not empty.
         halfwayCommonBelow_(static_cast<std::uint64_t>(
-            std::sqrt(std::ldexp(static_cast<double>(binade.numerator()), -17)))) {}
+            std::sqrt(std::ldexp(static_cast<double>(binade.numerator()), -19)))) {}
 
   std::uint64_t run() {
     // Level 0 never ends (s stands still): the caller takes it as one stretch.
@@ -60,16 +61,21 @@ class Walk {
   // the kernel's sum is added; otherwise the eight are taken in order, where
   // the parity of s decides each halfway class's first step.
   bool groups() {
-    if (!tableHolds(level_ - 7) || !tableHolds(level_)) fillTable();
+    if (!tableHolds(level_ - 7)) fillTable();
+    // Bounds for every group of this call: no step adds more than level_ ulps.
+    const std::uint64_t endLimit = std::min(limits_.lastN, nextPoint_ - 1);
+    const std::uint64_t ulpsLimit =
+        std::min(limits_.aUlps, kBinadeUlps - kTopClearance - std::min(level_, kBinadeUlps));
+    const std::uint64_t classesLimit = limits_.classes < 16 ? 0 : limits_.classes - 16;
     bool took = false;
-    while (level_ > 8 && tableHolds(level_ - 7) && tableHolds(level_)) {
-      const std::uint64_t i = tableTop_ - level_;
+    for (std::uint64_t i = tableTop_ - level_; i + 8 <= kTableLevels && level_ > 8;
+         i = tableTop_ - level_) {
       const std::uint64_t* ends = ends_ + i;
       // A sum counts its first class from the previous group's last end.
-      const std::uint64_t sumFrom = i == 0 ? tableBefore_ : ends_[i - 1];
-      if (tableHasSums_ && i % 8 == 0 && halfwayLevels_[i / 8] == 0 && first_ - 1 == sumFrom) {
+      if (tableHasSums_ && i % 8 == 0 && halfwayLevels_[i / 8] == 0 &&
+          first_ - 1 == (i == 0 ? tableBefore_ : ends_[i - 1])) {
         const std::uint64_t after = ulps_ + sums_[i / 8];
-        if (!fits(ends[7], after, level_, 16)) break;
+        if (ends[7] > endLimit || after > ulpsLimit || walked_ > classesLimit) break;
         ulps_ = after;
         first_ = ends[7] + 1;
         level_ -= 8;
