@@ -12,12 +12,11 @@ bounds=("${@:-20}")
 [ $# -gt 0 ] || bounds=(20 34 40 11347)
 runs=${RUNS:-5}
 
-ms() {  # the wall time of one run of "$@", in microseconds
-  local start end
-  start=$(date +%s%N)
+us() {  # the wall time of one run of "$@", in microseconds (no clock process)
+  local start=${EPOCHREALTIME/[.,]/} end
   "$@" >/dev/null 2>&1 || true
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000))
+  end=${EPOCHREALTIME/[.,]/}
+  echo $((end - start))
 }
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
@@ -25,8 +24,8 @@ printf '%-8s %10s %10s %7s\n' a "new ms" "old ms" ratio
 for a in "${bounds[@]}"; do
   newTimes=() oldTimes=()
   for ((i = 0; i < runs; i++)); do
-    newTimes+=("$(ms "$new" --quiet "$a")")
-    oldTimes+=("$(ms "$old" --quiet "$a")")
+    newTimes+=("$(us "$new" --quiet "$a")")
+    oldTimes+=("$(us "$old" --quiet "$a")")
   done
   n=$(printf '%s\n' "${newTimes[@]}" | median)
   o=$(printf '%s\n' "${oldTimes[@]}" | median)

@@ -27,8 +27,9 @@ constexpr double kRound = 0x1p52;
 constexpr std::uint64_t kRoundBits = 0x4330000000000000;
 static_assert(kLargestRatio < kRound);
 
-static_assert(kLargestNumerator / (classDivisor(1) - 2) < (std::uint64_t{1} << 52),
-              "class ends below 2^52: the double quotient is within 1/2");
+static_assert(kLargestNumerator / (classDivisor(1) - 2) < (std::uint64_t{1} << 52) &&
+                  kLargestNumerator / (classDivisor(2) - 2) <= (std::uint64_t{1} << 51),
+              "class ends below 2^52, from level 2 on below 2^51 (see floorDivide8)");
 
 REIHE_CLONES
 void blockSumsPortable(double first, double ulpsPerUnit, int blocks, std::uint64_t* out) {
@@ -145,21 +146,18 @@ REIHE_AVX512 void blockSumsAvx512(double first, double ulpsPerUnit, int blocks,
   }
 }
 
-// floorDivide for eight lanes, the quotient from the reciprocal of d: within
-// Q 2^-52 < 1 of the exact Q = N / d for Q < 2^52 (N a power of two: the
-// product is exact), so one correction either way suffices here too.
+// floorDivide for eight lanes, the quotient from the reciprocal of d: N times
+// it (exact, N is a power of two) lies within Q 2^-52 <= 1/2 of the exact
+// Q = N / d for Q <= 2^51, so q - 1/2 (exact) lies in [Q - 1, Q] and its whole
+// part is the floor or one less: one correction, upwards, suffices.
 REIHE_AVX512 inline __m512i floorDivide8(__m512i numerator, __m512d numeratorD, __m512i d,
                                          __m512i& rem) {
   const __m512d q = _mm512_mul_pd(numeratorD, reciprocal8(_mm512_cvtepu64_pd(d)));
-  __m512i c = _mm512_cvttpd_epu64(q);
-  __m512i r = _mm512_sub_epi64(numerator, _mm512_mullo_epi64(c, d));
-  const __m512i one = _mm512_set1_epi64(1);
-  const __mmask8 below = _mm512_cmplt_epi64_mask(r, _mm512_setzero_si512());
-  c = _mm512_mask_sub_epi64(c, below, c, one);
-  r = _mm512_mask_add_epi64(r, below, r, d);
-  const __mmask8 above = _mm512_cmpge_epi64_mask(r, d);
+  const __m512i c = _mm512_cvttpd_epu64(_mm512_sub_pd(q, _mm512_set1_pd(0.5)));
+  const __m512i r = _mm512_sub_epi64(numerator, _mm512_mullo_epi64(c, d));
+  const __mmask8 above = _mm512_cmpge_epu64_mask(r, d);
   rem = _mm512_mask_sub_epi64(r, above, r, d);
-  return _mm512_mask_add_epi64(c, above, c, one);
+  return _mm512_mask_add_epi64(c, above, c, _mm512_set1_epi64(1));
 }
 
 // The divisors of the levels top - 7 .. top, lane j holding top - j's.

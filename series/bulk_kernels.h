@@ -53,11 +53,12 @@ void increments(double first, double ulpsPerUnit, int count, std::uint64_t* out)
 // the previous group's last end.
 //
 // The quotients are computed in doubles and corrected by the exact remainder:
-// with N <= 2^62 and D - 2 >= 2047 every quotient Q is below 2^52; N and D are
-// exact doubles, and N times a reciprocal of D within 2^-52 (the vector kernel)
-// or a division rounded once (the portable one) is within Q 2^-52 < 1 of Q. Its
-// whole part is then the floor, one less or one more, and the remainder says
-// which. Conditions: N = 2^(64-e) with e >= 2, top - 8 groups >= 0.
+// with N <= 2^62 and levels >= 2 (D - 2 >= 6143) every quotient Q is at most
+// 2^51; N and D are exact doubles, and N times a reciprocal of D within 2^-52
+// (the vector kernel) or a division rounded once (the portable one) is within
+// Q 2^-52 <= 1/2 of Q. A whole number next to it is then the floor or one off,
+// and the remainder says which. Conditions: N = 2^(64-e) with e >= 2, and
+// top - 8 groups >= 1 (the lowest level 2 or more).
 // With halfwayCommon (the caller expects many halfway classes) the sums may be
 // left out: the kernel then computes both quotients without a branch.
 inline constexpr std::uint64_t kLargestNumerator = std::uint64_t{1} << 62;
