@@ -199,10 +199,17 @@ bool FastRun::stepsAhead(std::uint64_t limit) {
   // passes a there, with n_ and s_ set.
   alignas(64) std::uint64_t incs[kernels::kBlock];
   bool finished = false;
+  const Binade binade(e);
   const auto stepOneByOne = [&](int count) {
     kernels::increments(static_cast<double>(n + 1), ulpsPerUnit, count, incs);
     for (int i = 0; i < count; ++i) {
-      const std::uint64_t inc = incs[i];
+      std::uint64_t inc = incs[i];
+      if (inc == kernels::kUnsure && binade.hasClosedForm()) {
+        // The class by its closed form, and from it the step from this s.
+        const StepClass c = binade.classByFormula(n + 1 + i);
+        inc = static_cast<std::uint64_t>((ulps & 1) ? c.fromOdd : c.fromEven);
+        if (!clearOfTop(ulps + static_cast<std::uint64_t>(c.largest()))) inc = kernels::kUnsure;
+      }
       if (inc == kernels::kUnsure || !clearOfTop(ulps + inc)) {
         const double s = addTerm(fromBits(baseBits + ulps), n + 1 + i);
         if (std::ilogb(s) != e) {
