@@ -5,15 +5,17 @@
 #include "series/bits.h"
 #include "series/step_classes.h"
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(REIHE_PORTABLE_KERNELS)
+#if defined(__x86_64__) && defined(__GNUC__)
+// One portable source, compiled for several instruction sets, chosen at start-up.
+#define REIHE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#if !defined(REIHE_PORTABLE_KERNELS)
 #define REIHE_AVX512_KERNELS 1
 #if !defined(__clang__)
 // GCC 12's own AVX-512 helpers leave a vector half undefined on purpose.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #include <immintrin.h>
-// One portable source, compiled for several instruction sets, chosen at start-up.
-#define REIHE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
 #else
 #define REIHE_CLONES
 #endif
@@ -35,16 +37,15 @@ REIHE_CLONES
 void blockSumsPortable(double first, double ulpsPerUnit, int blocks, std::uint64_t* out) {
   for (int b = 0; b < blocks; ++b) {
     const double from = first + static_cast<double>(b) * kBlock;
-    std::uint64_t sum = 0;
-    bool unsure = false;
+    std::uint64_t sum = 0, unsure = 0;  // integers and no branch: the loop vectorizes
     for (int i = 0; i < kBlock; ++i) {
       const double r = ulpsPerUnit / (from + i);
       const double rounded = r + kRound;
       // Both differences are exact: rounded - 2^52 is whole, and r lies within 1 of it.
-      unsure |= !(std::fabs(r - (rounded - kRound)) < kSure);
+      unsure |= static_cast<std::uint64_t>(std::fabs(r - (rounded - kRound)) >= kSure);
       sum += bitsOf(rounded) - kRoundBits;
     }
-    out[b] = sum | (unsure ? kUnsure : 0);
+    out[b] = sum | (unsure != 0 ? kUnsure : 0);
   }
 }
 
