@@ -118,7 +118,21 @@ REIHE_AVX512 inline __m512d reciprocal8(__m512d x) {
   return _mm512_fmadd_pd(y, e, y);
 }
 
-REIHE_AVX512 void blockSumsAvx512(double first, double ulpsPerUnit, int blocks,
+// 1/x from the 14-bit estimate by one third-order step, y (1 + e + e^2) with
+// e = 1 - x y: relative error e^3 <= 2^-42 plus roundings of about 3 2^-53,
+// below kCoarseError.
+REIHE_AVX512 inline __m512d coarseReciprocal8(__m512d x) {
+  const __m512d y = _mm512_rcp14_pd(x);
+  const __m512d e = _mm512_fnmadd_pd(x, y, _mm512_set1_pd(1.0));
+  return _mm512_fmadd_pd(y, _mm512_fmadd_pd(e, e, e), y);
+}
+constexpr double kCoarseError = 0x1.01p-42;  // 2^-42 (1 + 2^-8)
+// Ratios up to this stay within kQuotientError with the coarse reciprocal.
+constexpr double kLargestCoarseRatio = 0x1p25;
+static_assert(kLargestCoarseRatio * kCoarseError < kQuotientError);
+
+template <bool kCoarse>
+REIHE_AVX512 void sumBlocksAvx512(double first, double ulpsPerUnit, int blocks,
                                   std::uint64_t* out) {
   // n scaled by the power of two 1 / ulpsPerUnit (exactly): its reciprocal is r.
   const double unit = 1 / ulpsPerUnit;
@@ -132,7 +146,7 @@ REIHE_AVX512 void blockSumsAvx512(double first, double ulpsPerUnit, int blocks,
     __m512i sum = _mm512_setzero_si512();
     __mmask8 allSure = 0xff;
     for (int v = 0; v < kBlock / 8; ++v) {
-      const __m512d r = reciprocal8(n);
+      const __m512d r = kCoarse ? coarseReciprocal8(n) : reciprocal8(n);
       const __m512d rounded = _mm512_add_pd(r, round);
       // r less the nearest whole number, ties to even as in `rounded` (exact).
       const __m512d off = _mm512_reduce_pd(r, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
@@ -144,6 +158,16 @@ REIHE_AVX512 void blockSumsAvx512(double first, double ulpsPerUnit, int blocks,
     }
     const std::uint64_t total = sumOfLanes(sum) - kBlock * kRoundBits;
     out[b] = total | (allSure == 0xff ? 0 : kUnsure);
+  }
+}
+
+REIHE_AVX512 void blockSumsAvx512(double first, double ulpsPerUnit, int blocks,
+                                  std::uint64_t* out) {
+  // The ratio is largest at the first n.
+  if (ulpsPerUnit <= kLargestCoarseRatio * first) {
+    sumBlocksAvx512<true>(first, ulpsPerUnit, blocks, out);
+  } else {
+    sumBlocksAvx512<false>(first, ulpsPerUnit, blocks, out);
   }
 }
 

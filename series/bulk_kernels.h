@@ -19,7 +19,9 @@ namespace series::kernels {
 // The largest R the kernels take, and the error bound of their quotient there:
 // the double division rounds once (relative error 2^-53); the reciprocal of the
 // vector kernel (a 14-bit estimate and two Newton steps, each an FMA) is within
-// 2^-53 + 2^-56 + 2^-80 < 2^-52 of 1/n. Multiplying by a power of two is exact.
+// 2^-53 + 2^-56 + 2^-80 < 2^-52 of 1/n; where R is at most 2^25 it takes one
+// third-order step instead, within 2^-42 (1 + 2^-8), still inside the bound
+// there. Multiplying by a power of two is exact.
 inline constexpr double kLargestRatio = 0x1p36;
 inline constexpr double kQuotientError = kLargestRatio * 0x1p-52;
 // A class reaches to within 1/4096 of a half on either side of m.

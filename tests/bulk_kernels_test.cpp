@@ -104,6 +104,8 @@ const BlockRange kBlockRanges[] = {
     {"e4_largest_ratio", 4, 4096},
     {"e2_largest_ratio", 2, 16384},
     {"e4_8192", 4, 8192},
+    // The largest ratio of the vector kernel's coarse reciprocal: 2^48 / 2^23 = 2^25.
+    {"e4_largest_coarse_ratio", 4, std::uint64_t{1} << 23},
     {"e3_1e6", 3, 1'000'000},
     {"e4_1e6", 4, 1'000'000},
     {"e3_3.3e7", 3, 33'000'000},
