@@ -175,9 +175,12 @@ REIHE_AVX512 void blockSumsAvx512(double first, double ulpsPerUnit, int blocks,
 // it (exact, N is a power of two) lies within Q 2^-52 <= 1/2 of the exact
 // Q = N / d for Q <= 2^51, so q - 1/2 (exact) lies in [Q - 1, Q] and its whole
 // part is the floor or one less: one correction, upwards, suffices.
+// With the coarse reciprocal (kCoarseError) the same holds for Q <= 2^40.
+template <bool kCoarse>
 REIHE_AVX512 inline __m512i floorDivide8(__m512i numerator, __m512d numeratorD, __m512i d,
                                          __m512i& rem) {
-  const __m512d q = _mm512_mul_pd(numeratorD, reciprocal8(_mm512_cvtepu64_pd(d)));
+  const __m512d dd = _mm512_cvtepu64_pd(d);
+  const __m512d q = _mm512_mul_pd(numeratorD, kCoarse ? coarseReciprocal8(dd) : reciprocal8(dd));
   const __m512i c = _mm512_cvttpd_epu64(_mm512_sub_pd(q, _mm512_set1_pd(0.5)));
   const __m512i r = _mm512_sub_epi64(numerator, _mm512_mullo_epi64(c, d));
   const __mmask8 above = _mm512_cmpge_epu64_mask(r, d);
@@ -192,10 +195,11 @@ REIHE_AVX512 inline __m512i divisors8(std::uint64_t top) {
                           _mm512_set_epi64(7 * g, 6 * g, 5 * g, 4 * g, 3 * g, 2 * g, g, 0));
 }
 
-REIHE_AVX512 void classEndsAvx512(std::uint64_t numerator, std::uint64_t top, std::uint64_t before,
-                                  int groups, std::uint64_t* sums, std::uint64_t* ends,
-                                  std::uint64_t* halfEnds, std::uint8_t* halfwayLevels,
-                                  bool halfwayCommon) {
+template <bool kCoarse>
+REIHE_AVX512 void endsAvx512(std::uint64_t numerator, std::uint64_t top, std::uint64_t before,
+                             int groups, std::uint64_t* sums, std::uint64_t* ends,
+                             std::uint64_t* halfEnds, std::uint8_t* halfwayLevels,
+                             bool halfwayCommon) {
   const __m512i num = _mm512_set1_epi64(static_cast<long long>(numerator));
   const __m512d numD = _mm512_set1_pd(static_cast<double>(numerator));
   const __m512i one = _mm512_set1_epi64(1), two = _mm512_set1_epi64(2);
@@ -204,7 +208,7 @@ REIHE_AVX512 void classEndsAvx512(std::uint64_t numerator, std::uint64_t top, st
   for (int g = 0; g < groups; ++g) {
     const std::uint64_t groupTop = top - 8 * static_cast<std::uint64_t>(g);
     __m512i rem;
-    const __m512i end = floorDivide8(num, numD, d, rem);
+    const __m512i end = floorDivide8<kCoarse>(num, numD, d, rem);
     const __mmask8 halfway = _mm512_cmpge_epu64_mask(
         _mm512_add_epi64(rem, _mm512_add_epi64(end, end)), _mm512_sub_epi64(d, one));
     _mm512_storeu_si512(ends + 8 * g, end);
@@ -216,13 +220,13 @@ REIHE_AVX512 void classEndsAvx512(std::uint64_t numerator, std::uint64_t top, st
       _mm512_storeu_si512(
           halfEnds + 8 * g,
           _mm512_mask_mov_epi64(end, halfway,
-                                floorDivide8(num, numD, _mm512_sub_epi64(d, two), rem)));
+                                floorDivide8<kCoarse>(num, numD, _mm512_sub_epi64(d, two), rem)));
       sums[g] = 0;
     } else if (halfway != 0) {
       _mm512_storeu_si512(
           halfEnds + 8 * g,
           _mm512_mask_mov_epi64(end, halfway,
-                                floorDivide8(num, numD, _mm512_sub_epi64(d, two), rem)));
+                                floorDivide8<kCoarse>(num, numD, _mm512_sub_epi64(d, two), rem)));
       sums[g] = 0;
     } else {
       _mm512_storeu_si512(halfEnds + 8 * g, end);
@@ -233,6 +237,23 @@ REIHE_AVX512 void classEndsAvx512(std::uint64_t numerator, std::uint64_t top, st
     }
     before = last;
     d = _mm512_sub_epi64(d, groupStep);
+  }
+}
+
+REIHE_AVX512 void classEndsAvx512(std::uint64_t numerator, std::uint64_t top, std::uint64_t before,
+                                  int groups, std::uint64_t* sums, std::uint64_t* ends,
+                                  std::uint64_t* halfEnds, std::uint8_t* halfwayLevels,
+                                  bool halfwayCommon) {
+  // The largest quotient is that of the lowest level's halfway class.
+  constexpr std::uint64_t kLargestCoarseQuotient = std::uint64_t{1} << 40;
+  static_assert(kLargestCoarseQuotient * kCoarseError <= 0.5);
+  const std::uint64_t lowest = top - 8 * static_cast<std::uint64_t>(groups) + 1;
+  if (numerator / (classDivisor(lowest) - 2) < kLargestCoarseQuotient) {
+    endsAvx512<true>(numerator, top, before, groups, sums, ends, halfEnds, halfwayLevels,
+                     halfwayCommon);
+  } else {
+    endsAvx512<false>(numerator, top, before, groups, sums, ends, halfEnds, halfwayLevels,
+                      halfwayCommon);
   }
 }
 

@@ -57,12 +57,12 @@ void increments(double first, double ulpsPerUnit, int count, std::uint64_t* out)
 // The quotients are computed in doubles and corrected by the exact remainder:
 // with N <= 2^62 and levels >= 2 (D - 2 >= 6143) every quotient Q is at most
 // 2^51; N and D are exact doubles, and N times a reciprocal of D within 2^-52
-// (the vector kernel) or a division rounded once (the portable one) is within
-// Q 2^-52 <= 1/2 of Q. A whole number next to it is then the floor or one off,
-// and the remainder says which. Conditions: N = 2^(64-e) with e >= 2, and
-// top - 8 groups >= 1 (the lowest level 2 or more).
-// With halfwayCommon (the caller expects many halfway classes) the sums may be
-// left out: the kernel then computes both quotients without a branch.
+// (the vector kernel; where every quotient is below 2^40 the coarse one, within
+// 2^-41.9) or a division rounded once (the portable one) is within 1/2 of Q. A whole number next to
+// it is then the floor or one off, and the remainder says which. Conditions: N = 2^(64-e) with e >=
+// 2, and top - 8 groups >= 1 (the lowest level 2 or more). With halfwayCommon (the caller expects
+// many halfway classes) the sums may be left out: the kernel then computes both quotients without a
+// branch.
 inline constexpr std::uint64_t kLargestNumerator = std::uint64_t{1} << 62;
 using ClassEnds = void (*)(std::uint64_t numerator, std::uint64_t top, std::uint64_t before,
                            int groups, std::uint64_t* sums, std::uint64_t* ends,
