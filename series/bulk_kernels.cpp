@@ -195,11 +195,11 @@ REIHE_AVX512 inline __m512i divisors8(std::uint64_t top) {
                           _mm512_set_epi64(7 * g, 6 * g, 5 * g, 4 * g, 3 * g, 2 * g, g, 0));
 }
 
-template <bool kCoarse>
+// Both choices are made once a call, at compile time in the loop.
+template <bool kCoarse, bool kHalfwayCommon>
 REIHE_AVX512 void endsAvx512(std::uint64_t numerator, std::uint64_t top, std::uint64_t before,
                              int groups, std::uint64_t* sums, std::uint64_t* ends,
-                             std::uint64_t* halfEnds, std::uint8_t* halfwayLevels,
-                             bool halfwayCommon) {
+                             std::uint64_t* halfEnds, std::uint8_t* halfwayLevels) {
   const __m512i num = _mm512_set1_epi64(static_cast<long long>(numerator));
   const __m512d numD = _mm512_set1_pd(static_cast<double>(numerator));
   const __m512i one = _mm512_set1_epi64(1), two = _mm512_set1_epi64(2);
@@ -214,15 +214,10 @@ REIHE_AVX512 void endsAvx512(std::uint64_t numerator, std::uint64_t top, std::ui
     _mm512_storeu_si512(ends + 8 * g, end);
     halfwayLevels[g] = halfway;
     const std::uint64_t last = lastLane(end);
-    if (halfwayCommon) {
-      // Both quotients always, and no sums: a branch on the halfway classes would
-      // be mispredicted about as often as taken, and few sums would be of use.
-      _mm512_storeu_si512(
-          halfEnds + 8 * g,
-          _mm512_mask_mov_epi64(end, halfway,
-                                floorDivide8<kCoarse>(num, numD, _mm512_sub_epi64(d, two), rem)));
-      sums[g] = 0;
-    } else if (halfway != 0) {
+    // Where halfway classes are common, both quotients always and no sums: a
+    // branch on them would be mispredicted about as often as taken, and few
+    // sums would be of use.
+    if (kHalfwayCommon || halfway != 0) {
       _mm512_storeu_si512(
           halfEnds + 8 * g,
           _mm512_mask_mov_epi64(end, halfway,
@@ -248,13 +243,10 @@ REIHE_AVX512 void classEndsAvx512(std::uint64_t numerator, std::uint64_t top, st
   constexpr std::uint64_t kLargestCoarseQuotient = std::uint64_t{1} << 40;
   static_assert(kLargestCoarseQuotient * kCoarseError <= 0.5);
   const std::uint64_t lowest = top - 8 * static_cast<std::uint64_t>(groups) + 1;
-  if (numerator / (classDivisor(lowest) - 2) < kLargestCoarseQuotient) {
-    endsAvx512<true>(numerator, top, before, groups, sums, ends, halfEnds, halfwayLevels,
-                     halfwayCommon);
-  } else {
-    endsAvx512<false>(numerator, top, before, groups, sums, ends, halfEnds, halfwayLevels,
-                      halfwayCommon);
-  }
+  const bool coarse = numerator / (classDivisor(lowest) - 2) < kLargestCoarseQuotient;
+  const auto ends8 = coarse ? (halfwayCommon ? endsAvx512<true, true> : endsAvx512<true, false>)
+                            : (halfwayCommon ? endsAvx512<false, true> : endsAvx512<false, false>);
+  ends8(numerator, top, before, groups, sums, ends, halfEnds, halfwayLevels);
 }
 
 bool hasAvx512() {

@@ -113,22 +113,20 @@ class Walk {
 
   // The rest of the class of level_ and the halfway class after it, one by one.
   bool oneLevel() {
+    const ClassPlace level{level_, false}, halfwayLevel{level_, true};
     std::uint64_t end, halfEnd;
     if (tableHolds(level_)) {
       end = ends_[tableTop_ - level_];
       halfEnd = halfEnds_[tableTop_ - level_];
     } else {
-      const std::uint64_t d = classDivisor(level_);
-      end = numerator_ / d;
-      halfEnd = numerator_ / (d - 2);
+      end = binade_.endOfClass(level.stepClass());
+      halfEnd = binade_.endOfClass(halfwayLevel.stepClass());
     }
     if (!halfway_) {
-      if (!add(end, {static_cast<std::int64_t>(level_), static_cast<std::int64_t>(level_)})) {
-        return false;
-      }
+      if (!add(end, level.stepClass())) return false;
       halfway_ = true;
     }
-    if (!add(halfEnd, halfwayClass(level_ - 1))) return false;
+    if (!add(halfEnd, halfwayLevel.stepClass())) return false;
     halfway_ = false;
     --level_;
     return true;
@@ -149,9 +147,9 @@ class Walk {
       return false;
     }
     if (end >= nextPoint_) {  // report points passed over: keep the last one
-      const std::uint64_t k = ri::countUpTo(end), p = ri::point(k);
+      const std::uint64_t p = ri::point(ri::countUpTo(end));
       passed_ = {p, ulps_ + firstInc + fromEven * (p - first_)};
-      nextPoint_ = k < ri::kLast ? ri::point(k + 1) : UINT64_MAX;
+      nextPoint_ = ri::pointAfter(end);
     }
     ulps_ = after;
     first_ = end + 1;

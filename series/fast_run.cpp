@@ -136,8 +136,7 @@ RunOutcome FastRun::run() {
         });
       }
     } else {
-      const std::uint64_t nextPoint = ri::point(ri::countUpTo(n_) + 1);
-      std::uint64_t limit = n_ < ri::point(ri::kLast) ? nextPoint : kLastN;
+      std::uint64_t limit = ri::pointAfter(n_);  // kLastN where no point follows
       if (n_ >= 1 && stretchesFrom_ > n_ && stretchesFrom_ < limit) limit = stretchesFrom_;
       // The kernels' quotients are exact enough for ratios up to kLargestRatio.
       const bool ahead =
@@ -188,9 +187,10 @@ bool FastRun::stepsAhead(std::uint64_t limit) {
   // one go; in the others the unsure steps are taken literally.
   constexpr int kBatch = 64;  // blocks summed per call
   const int e = std::ilogb(s_);
-  const std::uint64_t baseBits = bitsOf(std::ldexp(1.0, e));
+  const Binade binade(e);
+  const std::uint64_t baseBits = bitsOf(binade.base());
   const double ulpsPerUnit = std::ldexp(1.0, 52 - e);
-  const std::uint64_t aUlps = a_ < 2 * std::ldexp(1.0, e) ? bitsOf(a_) - baseBits : UINT64_MAX;
+  const std::uint64_t aUlps = a_ < 2 * binade.base() ? bitsOf(a_) - baseBits : UINT64_MAX;
   std::uint64_t ulps = bitsOf(s_) - baseBits;
   std::uint64_t n = n_;
   // Every step of a range starts below the s it ends with, and adds less.
@@ -199,7 +199,6 @@ bool FastRun::stepsAhead(std::uint64_t limit) {
   // passes a there, with n_ and s_ set.
   alignas(64) std::uint64_t incs[kernels::kBlock];
   bool finished = false;
-  const Binade binade(e);
   const auto stepOneByOne = [&](int count) {
     kernels::increments(static_cast<double>(n + 1), ulpsPerUnit, count, incs);
     for (int i = 0; i < count; ++i) {
@@ -316,8 +315,7 @@ bool FastRun::stretch(Report&& onPoints) {
 bool FastRun::walk(Next& next) {
   const Binade& b = binade_;
   if (b.exponent() < 2 || !b.hasClosedForm()) return false;  // the kernels' condition
-  const std::uint64_t points = ri::countUpTo(n_);
-  const std::uint64_t nextPoint = points < ri::kLast ? ri::point(points + 1) : UINT64_MAX;
+  const std::uint64_t nextPoint = ri::pointAfter(n_);
   const std::uint64_t base = bitsOf(b.base());
   WalkLimits limits{kLastN - 1, a_ < top_ ? bitsOf(a_) - base : UINT64_MAX, nextPoint, kWalkAtMost};
   if (seesEvery_) {  // every report is shown: walk up to the next one
@@ -326,7 +324,7 @@ bool FastRun::walk(Next& next) {
     // A point the view asks for (the command line's --stop-at) is always shown.
     const std::uint64_t wanted = view_.reportWantedAt();
     if (wanted <= ri::point(ri::kLast)) {
-      const std::uint64_t p = ri::point(wanted <= 1 ? 1 : ri::countUpTo(wanted - 1) + 1);
+      const std::uint64_t p = ri::point(ri::firstAtOrAfter(wanted));
       if (p > n_) limits.lastN = std::min(limits.lastN, p - 1);
     }
     limits.lastN = std::min(limits.lastN, lastPassableN());
@@ -368,7 +366,7 @@ FastRun::Next FastRun::reportPoints(std::uint64_t first, std::uint64_t last, con
   // A point the view asks for (the command line's --stop-at) is always shown.
   const std::uint64_t wanted = view_.reportWantedAt();
   if (wanted <= ri::point(last)) {
-    const std::uint64_t k = wanted <= 1 ? 1 : ri::countUpTo(wanted - 1) + 1;
+    const std::uint64_t k = ri::firstAtOrAfter(wanted);
     if (k >= first) {
       if (k > first && passOver(first, k - 1, sAt) == Next::Stopped) return Next::Stopped;
       const std::uint64_t n = ri::point(k);

@@ -50,6 +50,28 @@ TEST(ReportPoints, NumberingStepsUpExactlyAtTheMultiples) {
   });
 }
 
+TEST(ReportPoints, NextPointsAreTheExactOnes) {
+  aroundReportPoints([](std::uint64_t n) {
+    if (n > ri::point(ri::kLast)) {
+      ASSERT_EQ(ri::pointAfter(n), UINT64_MAX) << n;
+      return;
+    }
+    const std::uint64_t at = ri::point(ri::firstAtOrAfter(n));
+    ASSERT_TRUE(at >= n && isReportPointExact(at) && ri::countUpTo(at - 1) < ri::firstAtOrAfter(n))
+        << n;
+    if (n < ri::point(ri::kLast)) {
+      const std::uint64_t after = ri::pointAfter(n);
+      ASSERT_TRUE(after > n && isReportPointExact(after) &&
+                  ri::countUpTo(after - 1) == ri::countUpTo(n))
+          << n;
+    }
+  });
+  EXPECT_EQ(ri::firstAtOrAfter(1), 1u);
+  EXPECT_EQ(ri::pointAfter(0), 1'000'000u);
+  EXPECT_EQ(ri::pointAfter(ri::point(ri::kLast)), UINT64_MAX);  // none below 2^64
+  EXPECT_EQ(ri::pointAfter(UINT64_MAX), UINT64_MAX);
+}
+
 // The defined test needs the 80-bit extended real, which the x87 unit has.
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
 bool isReportPointLiteral(long double n) {
