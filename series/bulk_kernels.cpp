@@ -13,6 +13,7 @@
 #if !defined(__clang__)
 // GCC 12's own AVX-512 helpers leave a vector half undefined on purpose.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
 #endif
@@ -131,6 +132,9 @@ constexpr double kCoarseError = 0x1.01p-42;  // 2^-42 (1 + 2^-8)
 constexpr double kLargestCoarseRatio = 0x1p25;
 static_assert(kLargestCoarseRatio * kCoarseError < kQuotientError);
 
+// VRANGEPD's selector for the larger magnitude (0b11) with the sign cleared (0b10 << 2).
+constexpr int kLargerMagnitude = 0b1011;
+
 template <bool kCoarse>
 REIHE_AVX512 void sumBlocksAvx512(double first, double ulpsPerUnit, int blocks,
                                   std::uint64_t* out) {
@@ -138,26 +142,24 @@ REIHE_AVX512 void sumBlocksAvx512(double first, double ulpsPerUnit, int blocks,
   const double unit = 1 / ulpsPerUnit;
   const __m512d round = _mm512_set1_pd(kRound), sure = _mm512_set1_pd(kSure);
   const __m512d eight = _mm512_set1_pd(8 * unit);
-  const __m512i magnitude = _mm512_set1_epi64(0x7fffffffffffffff);
   __m512d n =
       _mm512_mul_pd(_mm512_add_pd(_mm512_set1_pd(first), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0)),
                     _mm512_set1_pd(unit));
   for (int b = 0; b < blocks; ++b) {
     __m512i sum = _mm512_setzero_si512();
-    __mmask8 allSure = 0xff;
+    __m512d farthest = _mm512_setzero_pd();  // the largest distance from a whole number
     for (int v = 0; v < kBlock / 8; ++v) {
       const __m512d r = kCoarse ? coarseReciprocal8(n) : reciprocal8(n);
       const __m512d rounded = _mm512_add_pd(r, round);
       // r less the nearest whole number, ties to even as in `rounded` (exact).
       const __m512d off = _mm512_reduce_pd(r, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-      const __m512d distance =
-          _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(off), magnitude));
-      allSure = _mm512_mask_cmp_pd_mask(allSure, distance, sure, _CMP_LT_OQ);
+      farthest = _mm512_range_pd(farthest, off, kLargerMagnitude);
       sum = _mm512_add_epi64(sum, _mm512_castpd_si512(rounded));
       n = _mm512_add_pd(n, eight);
     }
     const std::uint64_t total = sumOfLanes(sum) - kBlock * kRoundBits;
-    out[b] = total | (allSure == 0xff ? 0 : kUnsure);
+    const bool allSure = _mm512_cmp_pd_mask(farthest, sure, _CMP_LT_OQ) == 0xff;
+    out[b] = total | (allSure ? 0 : kUnsure);
   }
 }
 
@@ -171,28 +173,85 @@ REIHE_AVX512 void blockSumsAvx512(double first, double ulpsPerUnit, int blocks,
   }
 }
 
-// floorDivide for eight lanes, the quotient from the reciprocal of d: N times
-// it (exact, N is a power of two) lies within Q 2^-52 <= 1/2 of the exact
-// Q = N / d for Q <= 2^51, so q - 1/2 (exact) lies in [Q - 1, Q] and its whole
-// part is the floor or one less: one correction, upwards, suffices.
-// With the coarse reciprocal (kCoarseError) the same holds for Q <= 2^40.
+constexpr std::uint64_t kLargestVectorDivisor = std::uint64_t{1} << 52;
+
+// floorDivide for eight lanes, in doubles (d < kLargestVectorDivisor): N times
+// the reciprocal of d (exact, N is a power of two) lies within Q 2^-52 <= 1/2 of
+// the exact Q = N / d for Q <= 2^51, so q - 1/2 (exact) lies in [Q - 1, Q] and
+// its whole part c is the floor or one less. The remainder, N less c d, is a
+// whole number below 2 d: one FMA gives it exactly. One correction, upwards,
+// suffices. With the coarse reciprocal (kCoarseError) the same holds for
+// Q <= 2^40.
 template <bool kCoarse>
-REIHE_AVX512 inline __m512i floorDivide8(__m512i numerator, __m512d numeratorD, __m512i d,
-                                         __m512i& rem) {
-  const __m512d dd = _mm512_cvtepu64_pd(d);
-  const __m512d q = _mm512_mul_pd(numeratorD, kCoarse ? coarseReciprocal8(dd) : reciprocal8(dd));
-  const __m512i c = _mm512_cvttpd_epu64(_mm512_sub_pd(q, _mm512_set1_pd(0.5)));
-  const __m512i r = _mm512_sub_epi64(numerator, _mm512_mullo_epi64(c, d));
-  const __mmask8 above = _mm512_cmpge_epu64_mask(r, d);
-  rem = _mm512_mask_sub_epi64(r, above, r, d);
-  return _mm512_mask_add_epi64(c, above, c, _mm512_set1_epi64(1));
+REIHE_AVX512 inline __m512d floorDivide8(__m512d numerator, __m512d d, __m512d& rem) {
+  const __m512d q = _mm512_mul_pd(numerator, kCoarse ? coarseReciprocal8(d) : reciprocal8(d));
+  const __m512d c = _mm512_roundscale_pd(_mm512_sub_pd(q, _mm512_set1_pd(0.5)),
+                                         _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  const __m512d r = _mm512_fnmadd_pd(c, d, numerator);
+  const __mmask8 above = _mm512_cmp_pd_mask(r, d, _CMP_GE_OQ);
+  rem = _mm512_mask_sub_pd(r, above, r, d);
+  return _mm512_mask_add_pd(c, above, c, _mm512_set1_pd(1.0));
 }
 
-// The divisors of the levels top - 7 .. top, lane j holding top - j's.
-REIHE_AVX512 inline __m512i divisors8(std::uint64_t top) {
-  constexpr long long g = kGridSteps;
-  return _mm512_sub_epi64(_mm512_set1_epi64(static_cast<long long>(classDivisor(top))),
-                          _mm512_set_epi64(7 * g, 6 * g, 5 * g, 4 * g, 3 * g, 2 * g, g, 0));
+// The divisors of the levels top - 7 .. top, lane j holding top - j's (exact
+// doubles below kLargestVectorDivisor).
+REIHE_AVX512 inline __m512d divisors8(std::uint64_t top) {
+  constexpr double g = kGridSteps;
+  return _mm512_sub_pd(_mm512_set1_pd(static_cast<double>(classDivisor(top))),
+                       _mm512_set_pd(7 * g, 6 * g, 5 * g, 4 * g, 3 * g, 2 * g, g, 0));
+}
+
+// Lane g: the sum of the eight lanes of v[g].
+REIHE_AVX512 inline __m512i sumsOfLanes8(const __m512i v[8]) {
+  // Pairs of lanes, then quadruples, then all eight, two vectors at a time.
+  __m512i pairs[4], quads[2];
+  for (int k = 0; k < 4; ++k) {
+    pairs[k] = _mm512_add_epi64(_mm512_unpacklo_epi64(v[2 * k], v[2 * k + 1]),
+                                _mm512_unpackhi_epi64(v[2 * k], v[2 * k + 1]));
+  }
+  const __m512i evenPairs = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0);
+  const __m512i oddPairs = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
+  for (int k = 0; k < 2; ++k) {
+    quads[k] =
+        _mm512_add_epi64(_mm512_permutex2var_epi64(pairs[2 * k], evenPairs, pairs[2 * k + 1]),
+                         _mm512_permutex2var_epi64(pairs[2 * k], oddPairs, pairs[2 * k + 1]));
+  }
+  const __m512i lowQuads = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0);
+  const __m512i highQuads = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
+  return _mm512_add_epi64(_mm512_permutex2var_epi64(quads[0], lowQuads, quads[1]),
+                          _mm512_permutex2var_epi64(quads[0], highQuads, quads[1]));
+}
+
+// sums[g] for eight groups from their ends, `top` the first group's top level
+// and `before` the end before it: the sum of m (E(m) - E(m + 1)) over a group,
+// telescoped, is its eight ends, plus (top - 8) times its last, less top times
+// the end before it. 0 for a group with a halfway class.
+REIHE_AVX512 inline void groupSums8(const std::uint64_t* ends, const std::uint8_t* halfwayLevels,
+                                    std::uint64_t top, std::uint64_t before, std::uint64_t* sums) {
+  __m512i v[8];
+  for (int g = 0; g < 8; ++g) v[g] = _mm512_loadu_si512(ends + 8 * g);
+  const __m512i lasts =
+      _mm512_i64gather_epi64(_mm512_set_epi64(63, 55, 47, 39, 31, 23, 15, 7), ends, 8);
+  const __m512i befores =
+      _mm512_alignr_epi64(lasts, _mm512_set1_epi64(static_cast<long long>(before)), 7);
+  const __m512i tops = _mm512_sub_epi64(_mm512_set1_epi64(static_cast<long long>(top)),
+                                        _mm512_set_epi64(56, 48, 40, 32, 24, 16, 8, 0));
+  const __m512i sum = _mm512_sub_epi64(
+      _mm512_add_epi64(sumsOfLanes8(v),
+                       _mm512_mullo_epi64(_mm512_sub_epi64(tops, _mm512_set1_epi64(8)), lasts)),
+      _mm512_mullo_epi64(tops, befores));
+  const __m512i halfway =
+      _mm512_cvtepu8_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(halfwayLevels)));
+  _mm512_storeu_si512(sums, _mm512_maskz_mov_epi64(_mm512_testn_epi64_mask(halfway, halfway), sum));
+}
+
+// The same for one group, for the groups after the last eight.
+inline std::uint64_t groupSum(const std::uint64_t* ends, std::uint8_t halfwayLevels,
+                              std::uint64_t top, std::uint64_t before) {
+  if (halfwayLevels != 0) return 0;
+  std::uint64_t sum = 0;
+  for (int j = 0; j < 8; ++j) sum += ends[j];
+  return sum + (top - 8) * ends[7] - top * before;
 }
 
 // Both choices are made once a call, at compile time in the loop.
@@ -200,38 +259,42 @@ template <bool kCoarse, bool kHalfwayCommon>
 REIHE_AVX512 void endsAvx512(std::uint64_t numerator, std::uint64_t top, std::uint64_t before,
                              int groups, std::uint64_t* sums, std::uint64_t* ends,
                              std::uint64_t* halfEnds, std::uint8_t* halfwayLevels) {
-  const __m512i num = _mm512_set1_epi64(static_cast<long long>(numerator));
-  const __m512d numD = _mm512_set1_pd(static_cast<double>(numerator));
-  const __m512i one = _mm512_set1_epi64(1), two = _mm512_set1_epi64(2);
-  const __m512i groupStep = _mm512_set1_epi64(8 * kGridSteps);
-  __m512i d = divisors8(top);
+  const __m512d num = _mm512_set1_pd(static_cast<double>(numerator));
+  const __m512d one = _mm512_set1_pd(1), two = _mm512_set1_pd(2);
+  const __m512d groupStep = _mm512_set1_pd(8 * kGridSteps);
+  __m512d d = divisors8(top);
   for (int g = 0; g < groups; ++g) {
-    const std::uint64_t groupTop = top - 8 * static_cast<std::uint64_t>(g);
-    __m512i rem;
-    const __m512i end = floorDivide8<kCoarse>(num, numD, d, rem);
-    const __mmask8 halfway = _mm512_cmpge_epu64_mask(
-        _mm512_add_epi64(rem, _mm512_add_epi64(end, end)), _mm512_sub_epi64(d, one));
+    __m512d rem;
+    const __m512d endD = floorDivide8<kCoarse>(num, d, rem);
+    // Exact: the remainder and twice the end are below 2^52.
+    const __mmask8 halfway = _mm512_cmp_pd_mask(_mm512_add_pd(rem, _mm512_add_pd(endD, endD)),
+                                                _mm512_sub_pd(d, one), _CMP_GE_OQ);
+    const __m512i end = _mm512_cvtpd_epu64(endD);
     _mm512_storeu_si512(ends + 8 * g, end);
     halfwayLevels[g] = halfway;
-    const std::uint64_t last = lastLane(end);
-    // Where halfway classes are common, both quotients always and no sums: a
-    // branch on them would be mispredicted about as often as taken, and few
-    // sums would be of use.
+    // Where halfway classes are common, both quotients always: a branch on them
+    // would be mispredicted about as often as taken.
     if (kHalfwayCommon || halfway != 0) {
-      _mm512_storeu_si512(
-          halfEnds + 8 * g,
-          _mm512_mask_mov_epi64(end, halfway,
-                                floorDivide8<kCoarse>(num, numD, _mm512_sub_epi64(d, two), rem)));
-      sums[g] = 0;
+      const __m512d halfEnd = floorDivide8<kCoarse>(num, _mm512_sub_pd(d, two), rem);
+      _mm512_storeu_si512(halfEnds + 8 * g,
+                          _mm512_mask_mov_epi64(end, halfway, _mm512_cvtpd_epu64(halfEnd)));
     } else {
       _mm512_storeu_si512(halfEnds + 8 * g, end);
-      // The sum of m (E(m) - E(m + 1)) over the eight, telescoped: the first
-      // seven ends, (top - 7) times the last, less top times the end before.
-      sums[g] =
-          sumOfLanes(_mm512_maskz_mov_epi64(0x7f, end)) + (groupTop - 7) * last - groupTop * before;
     }
-    before = last;
-    d = _mm512_sub_epi64(d, groupStep);
+    d = _mm512_sub_pd(d, groupStep);
+  }
+  // The sums, eight groups at a time; few would be of use where halfway
+  // classes are common.
+  int g = 0;
+  for (; g + 8 <= groups && !kHalfwayCommon; g += 8) {
+    groupSums8(ends + 8 * g, halfwayLevels + g, top - 8 * static_cast<std::uint64_t>(g),
+               g == 0 ? before : ends[8 * g - 1], sums + g);
+  }
+  for (; g < groups; ++g) {
+    sums[g] = kHalfwayCommon ? 0
+                             : groupSum(ends + 8 * g, halfwayLevels[g],
+                                        top - 8 * static_cast<std::uint64_t>(g),
+                                        g == 0 ? before : ends[8 * g - 1]);
   }
 }
 
@@ -239,6 +302,13 @@ REIHE_AVX512 void classEndsAvx512(std::uint64_t numerator, std::uint64_t top, st
                                   int groups, std::uint64_t* sums, std::uint64_t* ends,
                                   std::uint64_t* halfEnds, std::uint8_t* halfwayLevels,
                                   bool halfwayCommon) {
+  // floorDivide8 needs every divisor, and so every remainder, an exact double
+  // below 2^52; levels so high hold no class worth a table.
+  if (classDivisor(top) >= kLargestVectorDivisor) {
+    classEndsPortable(numerator, top, before, groups, sums, ends, halfEnds, halfwayLevels,
+                      halfwayCommon);
+    return;
+  }
   // The largest quotient is that of the lowest level's halfway class.
   constexpr std::uint64_t kLargestCoarseQuotient = std::uint64_t{1} << 40;
   static_assert(kLargestCoarseQuotient * kCoarseError <= 0.5);

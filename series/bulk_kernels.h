@@ -54,7 +54,8 @@ void increments(double first, double ulpsPerUnit, int count, std::uint64_t* out)
 // group's eight classes add, the sum of m (E(m) - E(m + 1)) with E(top + 1) = before and E(m + 1)
 // the previous group's last end.
 //
-// The quotients are computed in doubles and corrected by the exact remainder:
+// The quotients are computed in doubles and corrected by the exact remainder
+// (the vector kernel takes it from one FMA, exact for a whole number below 2^53):
 // with N <= 2^62 and levels >= 2 (D - 2 >= 6143) every quotient Q is at most
 // 2^51; N and D are exact doubles, and N times a reciprocal of D within 2^-52
 // (the vector kernel; where every quotient is below 2^40 the coarse one, within

@@ -278,6 +278,11 @@ TEST_P(BulkKernelsClassEnds, AreTheQuotientsForRandomTops) {
       check(numerator, top, before, 8);
       if (HasFatalFailure()) return;
     }
+    // Levels whose divisors are not exact doubles (the vector kernel leaves them
+    // to the portable one).
+    for (const std::uint64_t top : {(std::uint64_t{1} << 41) + 1, (std::uint64_t{1} << 42) + 3}) {
+      check(numerator, top, endAbove(numerator, top), 3);
+    }
   }
   EXPECT_GT(sumsChecked_, 0);
 }
