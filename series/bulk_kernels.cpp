@@ -50,6 +50,16 @@ void blockSumsPortable(double first, double ulpsPerUnit, int blocks, std::uint64
   }
 }
 
+REIHE_CLONES
+void incrementsPortable(double first, double ulpsPerUnit, int count, std::uint64_t* out) {
+  for (int i = 0; i < count; ++i) {
+    const double r = ulpsPerUnit / (first + i);
+    const double rounded = r + kRound;
+    const bool sure = std::fabs(r - (rounded - kRound)) < kSure;
+    out[i] = sure ? bitsOf(rounded) - kRoundBits : kUnsure;
+  }
+}
+
 // floor(numerator / d) and its remainder, for a quotient below 2^52.
 inline std::uint64_t floorDivide(std::uint64_t numerator, std::uint64_t d, std::uint64_t& rem) {
   std::uint64_t q =
@@ -170,6 +180,39 @@ REIHE_AVX512 void blockSumsAvx512(double first, double ulpsPerUnit, int blocks,
     sumBlocksAvx512<true>(first, ulpsPerUnit, blocks, out);
   } else {
     sumBlocksAvx512<false>(first, ulpsPerUnit, blocks, out);
+  }
+}
+
+template <bool kCoarse>
+REIHE_AVX512 void stepIncrementsAvx512(double first, double ulpsPerUnit, int count,
+                                       std::uint64_t* out) {
+  const double unit = 1 / ulpsPerUnit;
+  const __m512d round = _mm512_set1_pd(kRound), sure = _mm512_set1_pd(kSure);
+  const __m512d eight = _mm512_set1_pd(8 * unit);
+  const __m512i roundBits = _mm512_set1_epi64(static_cast<long long>(kRoundBits));
+  const __m512i unsure = _mm512_set1_epi64(static_cast<long long>(kUnsure));
+  __m512d n =
+      _mm512_mul_pd(_mm512_add_pd(_mm512_set1_pd(first), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0)),
+                    _mm512_set1_pd(unit));
+  for (int i = 0; i < count; i += 8) {
+    const __m512d r = kCoarse ? coarseReciprocal8(n) : reciprocal8(n);
+    const __m512d rounded = _mm512_add_pd(r, round);
+    const __m512d off = _mm512_reduce_pd(r, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __mmask8 isSure = _mm512_cmp_pd_mask(_mm512_abs_pd(off), sure, _CMP_LT_OQ);
+    const __m512i inc =
+        _mm512_mask_sub_epi64(unsure, isSure, _mm512_castpd_si512(rounded), roundBits);
+    const int left = count - i;
+    _mm512_mask_storeu_epi64(out + i, left >= 8 ? 0xff : (1u << left) - 1, inc);
+    n = _mm512_add_pd(n, eight);
+  }
+}
+
+REIHE_AVX512 void incrementsAvx512(double first, double ulpsPerUnit, int count,
+                                   std::uint64_t* out) {
+  if (ulpsPerUnit <= kLargestCoarseRatio * first) {
+    stepIncrementsAvx512<true>(first, ulpsPerUnit, count, out);
+  } else {
+    stepIncrementsAvx512<false>(first, ulpsPerUnit, count, out);
   }
 }
 
@@ -327,24 +370,14 @@ bool hasAvx512() {
 
 }  // namespace
 
-REIHE_CLONES
-void increments(double first, double ulpsPerUnit, int count, std::uint64_t* out) {
-  for (int i = 0; i < count; ++i) {
-    const double r = ulpsPerUnit / (first + i);
-    const double rounded = r + kRound;
-    const bool sure = std::fabs(r - (rounded - kRound)) < kSure;
-    out[i] = sure ? bitsOf(rounded) - kRoundBits : kUnsure;
-  }
-}
-
 const KernelSet& portable() {
-  static const KernelSet set{"portable", blockSumsPortable, classEndsPortable};
+  static const KernelSet set{"portable", blockSumsPortable, incrementsPortable, classEndsPortable};
   return set;
 }
 
 const KernelSet* vector() {
 #if REIHE_AVX512_KERNELS
-  static const KernelSet set{"AVX-512", blockSumsAvx512, classEndsAvx512};
+  static const KernelSet set{"AVX-512", blockSumsAvx512, incrementsAvx512, classEndsAvx512};
   static const bool available = hasAvx512();
   return available ? &set : nullptr;
 #else

@@ -39,9 +39,10 @@ inline constexpr std::uint64_t kUnsure = std::uint64_t{1} << 63;  // flag in a s
 // double), ulpsPerUnit = 2^(52-e) and ulpsPerUnit / first <= kLargestRatio.
 using BlockSums = void (*)(double first, double ulpsPerUnit, int blocks, std::uint64_t* out);
 
-// The same one step at a time: out[i] the increment of the step to first + i, or
-// kUnsure. Portable only (it runs where a block is unsure).
-void increments(double first, double ulpsPerUnit, int count, std::uint64_t* out);
+// The same one step at a time (where a block is unsure): out[i] the increment of
+// the step to first + i, or kUnsure. Conditions as for BlockSums, with count
+// steps in place of kBlock blocks.
+using Increments = void (*)(double first, double ulpsPerUnit, int count, std::uint64_t* out);
 
 // --- The ends of the classes (the stretches) --------------------------------
 //
@@ -73,6 +74,7 @@ using ClassEnds = void (*)(std::uint64_t numerator, std::uint64_t top, std::uint
 struct KernelSet {
   const char* name;
   BlockSums blockSums;
+  Increments increments;
   ClassEnds classEnds;
 };
 

@@ -197,10 +197,11 @@ bool FastRun::stepsAhead(std::uint64_t limit) {
   const auto clearOfTop = [](std::uint64_t after) { return after + kTopClearance <= kBinadeUlps; };
   // Steps n + 1 .. n + count one by one; true where the run leaves the binade or
   // passes a there, with n_ and s_ set.
+  const kernels::Increments increments = kernels::chosen().increments;
   alignas(64) std::uint64_t incs[kernels::kBlock];
   bool finished = false;
   const auto stepOneByOne = [&](int count) {
-    kernels::increments(static_cast<double>(n + 1), ulpsPerUnit, count, incs);
+    increments(static_cast<double>(n + 1), ulpsPerUnit, count, incs);
     for (int i = 0; i < count; ++i) {
       std::uint64_t inc = incs[i];
       if (inc == kernels::kUnsure && binade.hasClosedForm()) {

@@ -120,6 +120,12 @@ const BlockRange kBlockRanges[] = {
     {"e3_end_of_half_ulp", 3, (std::uint64_t{1} << 61) / (classDivisor(1) - 2) - 30'000, true},
 };
 
+std::string setAndRangeName(
+    const ::testing::TestParamInfo<std::tuple<const k::KernelSet*, BlockRange>>& info) {
+  return text(identifier(std::get<0>(info.param)->name), "_",
+              identifier(std::get<1>(info.param).name));
+}
+
 class BulkKernelsBlocks
     : public ::testing::TestWithParam<std::tuple<const k::KernelSet*, BlockRange>> {};
 
@@ -159,22 +165,22 @@ TEST_P(BulkKernelsBlocks, SureBlocksSumTheLiteralIncrements) {
 INSTANTIATE_TEST_SUITE_P(, BulkKernelsBlocks,
                          ::testing::Combine(::testing::ValuesIn(kernelSets()),
                                             ::testing::ValuesIn(kBlockRanges)),
-                         [](const auto& info) {
-                           return text(identifier(std::get<0>(info.param)->name), "_",
-                                       identifier(std::get<1>(info.param).name));
-                         });
+                         setAndRangeName);
 
-// increments() is portable only: it runs where a block is unsure.
-class BulkKernelsIncrements : public ::testing::TestWithParam<BlockRange> {};
+class BulkKernelsIncrements
+    : public ::testing::TestWithParam<std::tuple<const k::KernelSet*, BlockRange>> {};
 
 TEST_P(BulkKernelsIncrements, SureOnesAreTheLiteralOnes) {
-  const BlockRange& range = GetParam();
+  const auto [set, range] = GetParam();
   const Binade b(range.e);
   int sure = 0, halfwaySteps = 0;
   for (const BlockCall& call : blockCalls(range)) {
-    const int count = call.blocks * k::kBlock;
-    std::vector<std::uint64_t> out(count);
-    k::increments(static_cast<double>(call.first), ulpsPerUnit(range.e), count, out.data());
+    // A count that is no multiple of eight leaves the vector kernel a part of a
+    // vector; the guard after it must stay unwritten.
+    const int count = call.blocks * k::kBlock - 3;
+    std::vector<std::uint64_t> out(count + 1, 0xa5a5a5a5a5a5a5a5);
+    set->increments(static_cast<double>(call.first), ulpsPerUnit(range.e), count, out.data());
+    ASSERT_EQ(out[count], 0xa5a5a5a5a5a5a5a5) << "written beyond the count";
     for (int i = 0; i < count; ++i) {
       const std::uint64_t n = call.first + i;
       const StepClass c = b.classBySteps(n);
@@ -191,8 +197,10 @@ TEST_P(BulkKernelsIncrements, SureOnesAreTheLiteralOnes) {
   EXPECT_GT(halfwaySteps, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(, BulkKernelsIncrements, ::testing::ValuesIn(kBlockRanges),
-                         [](const auto& info) { return identifier(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, BulkKernelsIncrements,
+                         ::testing::Combine(::testing::ValuesIn(kernelSets()),
+                                            ::testing::ValuesIn(kBlockRanges)),
+                         setAndRangeName);
 
 // The vector kernel computes what the portable one does: the same flags, and the
 // same sums wherever they are sure (an unsure block's sum is of no use).
