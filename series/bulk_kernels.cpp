@@ -142,34 +142,73 @@ constexpr double kCoarseError = 0x1.01p-42;  // 2^-42 (1 + 2^-8)
 constexpr double kLargestCoarseRatio = 0x1p25;
 static_assert(kLargestCoarseRatio * kCoarseError < kQuotientError);
 
+// Lane g: the sum of the eight lanes of v[g].
+REIHE_AVX512 inline __m512i sumsOfLanes8(const __m512i v[8]) {
+  // Pairs of lanes, then quadruples, then all eight, two vectors at a time.
+  __m512i pairs[4], quads[2];
+  for (int k = 0; k < 4; ++k) {
+    pairs[k] = _mm512_add_epi64(_mm512_unpacklo_epi64(v[2 * k], v[2 * k + 1]),
+                                _mm512_unpackhi_epi64(v[2 * k], v[2 * k + 1]));
+  }
+  const __m512i evenPairs = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0);
+  const __m512i oddPairs = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
+  for (int k = 0; k < 2; ++k) {
+    quads[k] =
+        _mm512_add_epi64(_mm512_permutex2var_epi64(pairs[2 * k], evenPairs, pairs[2 * k + 1]),
+                         _mm512_permutex2var_epi64(pairs[2 * k], oddPairs, pairs[2 * k + 1]));
+  }
+  const __m512i lowQuads = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0);
+  const __m512i highQuads = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
+  return _mm512_add_epi64(_mm512_permutex2var_epi64(quads[0], lowQuads, quads[1]),
+                          _mm512_permutex2var_epi64(quads[0], highQuads, quads[1]));
+}
+
 // VRANGEPD's selector for the larger magnitude (0b11) with the sign cleared (0b10 << 2).
 constexpr int kLargerMagnitude = 0b1011;
+
+// One block from the scaled n (advanced past it): the lane sums of the rounded
+// ratios' bits, and whether every step is sure.
+template <bool kCoarse>
+REIHE_AVX512 inline bool sumBlock8(__m512d& n, __m512d eight, __m512i& sum) {
+  sum = _mm512_setzero_si512();
+  __m512d farthest = _mm512_setzero_pd();  // the largest distance from a whole number
+  for (int v = 0; v < kBlock / 8; ++v) {
+    const __m512d r = kCoarse ? coarseReciprocal8(n) : reciprocal8(n);
+    const __m512d rounded = _mm512_add_pd(r, _mm512_set1_pd(kRound));
+    // r less the nearest whole number, ties to even as in `rounded` (exact).
+    const __m512d off = _mm512_reduce_pd(r, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    farthest = _mm512_range_pd(farthest, off, kLargerMagnitude);
+    sum = _mm512_add_epi64(sum, _mm512_castpd_si512(rounded));
+    n = _mm512_add_pd(n, eight);
+  }
+  return _mm512_cmp_pd_mask(farthest, _mm512_set1_pd(kSure), _CMP_LT_OQ) == 0xff;
+}
 
 template <bool kCoarse>
 REIHE_AVX512 void sumBlocksAvx512(double first, double ulpsPerUnit, int blocks,
                                   std::uint64_t* out) {
   // n scaled by the power of two 1 / ulpsPerUnit (exactly): its reciprocal is r.
   const double unit = 1 / ulpsPerUnit;
-  const __m512d round = _mm512_set1_pd(kRound), sure = _mm512_set1_pd(kSure);
   const __m512d eight = _mm512_set1_pd(8 * unit);
   __m512d n =
       _mm512_mul_pd(_mm512_add_pd(_mm512_set1_pd(first), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0)),
                     _mm512_set1_pd(unit));
-  for (int b = 0; b < blocks; ++b) {
-    __m512i sum = _mm512_setzero_si512();
-    __m512d farthest = _mm512_setzero_pd();  // the largest distance from a whole number
-    for (int v = 0; v < kBlock / 8; ++v) {
-      const __m512d r = kCoarse ? coarseReciprocal8(n) : reciprocal8(n);
-      const __m512d rounded = _mm512_add_pd(r, round);
-      // r less the nearest whole number, ties to even as in `rounded` (exact).
-      const __m512d off = _mm512_reduce_pd(r, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-      farthest = _mm512_range_pd(farthest, off, kLargerMagnitude);
-      sum = _mm512_add_epi64(sum, _mm512_castpd_si512(rounded));
-      n = _mm512_add_pd(n, eight);
+  const __m512i roundBits = _mm512_set1_epi64(static_cast<long long>(kBlock * kRoundBits));
+  const __m512i unsure = _mm512_set1_epi64(static_cast<long long>(kUnsure));
+  int b = 0;
+  for (; b + 8 <= blocks; b += 8) {  // eight blocks' lanes summed together
+    __m512i sums[8];
+    __mmask8 unsureBlocks = 0;
+    for (int i = 0; i < 8; ++i) {
+      unsureBlocks |= sumBlock8<kCoarse>(n, eight, sums[i]) ? 0 : 1u << i;
     }
-    const std::uint64_t total = sumOfLanes(sum) - kBlock * kRoundBits;
-    const bool allSure = _mm512_cmp_pd_mask(farthest, sure, _CMP_LT_OQ) == 0xff;
-    out[b] = total | (allSure ? 0 : kUnsure);
+    const __m512i total = _mm512_sub_epi64(sumsOfLanes8(sums), roundBits);
+    _mm512_storeu_si512(out + b, _mm512_mask_or_epi64(total, unsureBlocks, total, unsure));
+  }
+  for (; b < blocks; ++b) {
+    __m512i sum;
+    const bool allSure = sumBlock8<kCoarse>(n, eight, sum);
+    out[b] = (sumOfLanes(sum) - kBlock * kRoundBits) | (allSure ? 0 : kUnsure);
   }
 }
 
@@ -242,27 +281,6 @@ REIHE_AVX512 inline __m512d divisors8(std::uint64_t top) {
   constexpr double g = kGridSteps;
   return _mm512_sub_pd(_mm512_set1_pd(static_cast<double>(classDivisor(top))),
                        _mm512_set_pd(7 * g, 6 * g, 5 * g, 4 * g, 3 * g, 2 * g, g, 0));
-}
-
-// Lane g: the sum of the eight lanes of v[g].
-REIHE_AVX512 inline __m512i sumsOfLanes8(const __m512i v[8]) {
-  // Pairs of lanes, then quadruples, then all eight, two vectors at a time.
-  __m512i pairs[4], quads[2];
-  for (int k = 0; k < 4; ++k) {
-    pairs[k] = _mm512_add_epi64(_mm512_unpacklo_epi64(v[2 * k], v[2 * k + 1]),
-                                _mm512_unpackhi_epi64(v[2 * k], v[2 * k + 1]));
-  }
-  const __m512i evenPairs = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0);
-  const __m512i oddPairs = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
-  for (int k = 0; k < 2; ++k) {
-    quads[k] =
-        _mm512_add_epi64(_mm512_permutex2var_epi64(pairs[2 * k], evenPairs, pairs[2 * k + 1]),
-                         _mm512_permutex2var_epi64(pairs[2 * k], oddPairs, pairs[2 * k + 1]));
-  }
-  const __m512i lowQuads = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0);
-  const __m512i highQuads = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
-  return _mm512_add_epi64(_mm512_permutex2var_epi64(quads[0], lowQuads, quads[1]),
-                          _mm512_permutex2var_epi64(quads[0], highQuads, quads[1]));
 }
 
 // sums[g] for eight groups from their ends, `top` the first group's top level
