@@ -1,0 +1,70 @@
+// The page's side of the form: "Rechne" starts a run in a Web Worker, the boxes
+// show what it reports, "Stop" ends it. The numbers all come from the core.
+import { decimalSeparator } from './decimal_separator.js';
+import { showError, showMessage } from './dialogs.js';
+
+const field = (id) => document.getElementById(id);
+const Ea = field('Ea');
+const Button1 = field('Button1');
+const Button2 = field('Button2');
+const boxes = { Ea, En: field('En'), Es: field('Es'), Eungefaehr: field('Eungefaehr'), EZeit: field('EZeit') };
+
+// "?schrittweise" adds every term literally, as reihe-cli --step-by-step does:
+// slow, for watching n climb.
+const stepByStep = new URLSearchParams(location.search).has('schrittweise');
+
+// A worker waits for each run; a stopped one is replaced at once, so that the
+// next run starts as fast as the first.
+let worker = null;
+let running = false;
+
+function startWorker() {
+  const w = new Worker('run_worker.js');
+  w.onmessage = ({ data }) => {
+    if (w !== worker) return;  // from a worker already stopped
+    switch (data.kind) {
+      case 'boxes':
+        for (const [name, value] of Object.entries(data.boxes)) {
+          if (value !== null) boxes[name].value = value;
+        }
+        break;
+      case 'message':
+        showMessage(data.text);
+        break;
+      case 'error':
+        showError(data.text);
+        running = false;
+        break;
+      case 'done':
+        running = false;
+        break;
+    }
+  };
+  return w;
+}
+
+function Button1Click() {
+  // A click during a run starts no second run, as in the window.
+  if (running) return;
+  running = true;
+  worker.postMessage({ a: Ea.value, separator: decimalSeparator(), stepByStep });
+}
+
+function Button2Click() {
+  if (!running) return;
+  // The run cannot be asked to stop from outside; its worker is ended instead.
+  // The boxes keep the last report shown.
+  worker.terminate();
+  running = false;
+  worker = startWorker();
+}
+
+worker = startWorker();
+Button1.addEventListener('click', Button1Click);
+Button2.addEventListener('click', Button2Click);
+
+if ('serviceWorker' in navigator) {
+  navigator.serviceWorker.register('service_worker.js').catch(() => {
+    // Without it the page works as before, only not offline.
+  });
+}

@@ -1,0 +1,124 @@
+// The run in the browser: the same core as the window, in WebAssembly, run inside
+// a Web Worker. The page's boxes are mirrored here; what the run writes reaches
+// the page through the functions the worker's script gives the module
+// (onBoxes, onMessage, onError), at most about 60 times a second during a run.
+
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "series/errors.h"
+#include "series/local_clock.h"
+#include "series/report_points.h"
+#include "series/run_view.h"
+#include "series/series_run.h"
+
+namespace {
+
+constexpr double kRefreshMs = 1000.0 / 60;
+constexpr int kBoxes = 5;
+
+// The boxes that changed since the last post, as one call: En, Es, Eungefaehr,
+// EZeit and Ea, each null where unchanged. (JavaScript: not for clang-format.)
+// clang-format off
+EM_JS(void, postBoxes,
+      (const char* en, const char* es, const char* eungefaehr, const char* ezeit, const char* ea), {
+  function text(p) { return p ? UTF8ToString(p) : null; }
+  Module.onBoxes({En: text(en), Es: text(es), Eungefaehr: text(eungefaehr), EZeit: text(ezeit),
+                  Ea: text(ea)});
+});
+EM_JS(void, postMessageBox, (const char* text), { Module.onMessage(UTF8ToString(text)); });
+EM_JS(void, postErrorBox, (const char* text), { Module.onError(UTF8ToString(text)); });
+// clang-format on
+
+class PageRunView : public series::RunView {
+ public:
+  PageRunView(std::string_view a, std::string_view separator) : separator_(separator) {
+    box(series::Box::Ea) = a;
+  }
+
+  int secondsOfDay() override { return series::localSecondsOfDay(); }
+  std::string text(series::Box b) const override { return boxes_[index(b)]; }
+  void setText(series::Box b, std::string_view text) override {
+    if (box(b) == text) return;
+    box(b) = text;
+    changed_[index(b)] = true;
+  }
+  std::string decimalSeparator() const override { return separator_; }
+  // At most about 60 posts a second (a run step by step reports more often); the
+  // first report at once.
+  void dispatchPendingEvents(const series::Progress&) override {
+    if (posted_ && !refreshDue()) return;
+    post();
+    posted_ = true;
+    lastPostMs_ = emscripten_get_now();
+  }
+  void showMessage(std::string_view text) override {
+    post();  // the boxes as they stand when the box opens
+    postMessageBox(std::string(text).c_str());
+  }
+  bool seesEveryReport() const override { return false; }
+  // The first report of a run is always shown, however soon it comes.
+  std::uint64_t reportWantedAt() const override { return series::report_index::point(1); }
+  bool refreshDue() override { return emscripten_get_now() - lastPostMs_ >= kRefreshMs; }
+
+  // The boxes not posted yet.
+  void post() {
+    std::array<const char*, kBoxes> texts{};
+    bool any = false;
+    for (int i = 0; i < kBoxes; ++i) {
+      if (!changed_[i]) continue;
+      texts[i] = boxes_[i].c_str();
+      changed_[i] = false;
+      any = true;
+    }
+    if (!any) return;
+    using B = series::Box;
+    postBoxes(texts[index(B::En)], texts[index(B::Es)], texts[index(B::Eungefaehr)],
+              texts[index(B::EZeit)], texts[index(B::Ea)]);
+  }
+
+ private:
+  static int index(series::Box b) {
+    switch (b) {
+      case series::Box::En:
+        return 0;
+      case series::Box::Es:
+        return 1;
+      case series::Box::Eungefaehr:
+        return 2;
+      case series::Box::EZeit:
+        return 3;
+      case series::Box::Ea:
+        return 4;
+    }
+    return 4;
+  }
+  std::string& box(series::Box b) { return boxes_[index(b)]; }
+
+  std::array<std::string, kBoxes> boxes_;
+  std::array<bool, kBoxes> changed_{};
+  std::string separator_;
+  double lastPostMs_ = emscripten_get_now();
+  bool posted_ = false;
+};
+
+}  // namespace
+
+// One press of "Rechne" with the text of Ea; the separator as the page's locale
+// writes it; step by step (nonzero) or computed. Stopping is the page's: it ends
+// the worker, and with it the run.
+extern "C" EMSCRIPTEN_KEEPALIVE void reiheRun(const char* a, const char* separator,
+                                              int stepByStep) {
+  PageRunView view(a, separator);
+  bool stopRequested = false;
+  try {
+    series::runSeries(view, stopRequested,
+                      stepByStep != 0 ? series::Pace::StepByStep : series::Pace::FastForward);
+  } catch (const series::EOverflow& error) {
+    view.post();
+    postErrorBox(series::errorBoxText(error.what()).c_str());
+  }
+}

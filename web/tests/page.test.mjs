@@ -1,0 +1,230 @@
+// The page as a user meets it, in headless Chromium against the built page.
+//   REIHE_SITE  the built page (default: build-web/site)
+//   REIHE_CLI   the native reihe-cli the texts are compared with (default: build/cli/reihe-cli)
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { dirname, resolve } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { boxes, dialog, openPage, pressOk, startBrowser, typeA } from './browser.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const site = process.env.REIHE_SITE ?? resolve(root, 'build-web/site');
+const cli = process.env.REIHE_CLI ?? resolve(root, 'build/cli/reihe-cli');
+
+let session;
+before(async () => {
+  session = await startBrowser(site);
+});
+after(() => session?.close());
+
+// One run as a user does it: a typed, "Rechne" pressed, the box that ends it read.
+async function run(page, a) {
+  await typeA(page, a);
+  await page.click('#Button1');
+  return dialog(page);
+}
+
+// What reihe-cli shows for a: the last report's boxes, the final Eungefaehr and
+// the message or error text (elapsed time aside).
+function native(a) {
+  let stdout;
+  let stderr = '';
+  try {
+    stdout = execFileSync(cli, ['--quiet', '--', a], { encoding: 'utf8', stdio: 'pipe' });
+  } catch (failed) {
+    ({ stdout, stderr } = failed);
+  }
+  const lines = stdout.split('\n').filter((line) => line !== '');
+  const report = lines.find((line) => line.includes('\t'))?.split('\t') ?? [];
+  const prefix = 'reihe-cli: ';
+  const failure = stderr.startsWith(prefix) ? stderr.slice(prefix.length).trimEnd() : null;
+  return {
+    En: report[0] ?? '',
+    Es: report[1] ?? '',
+    // After "Fertig" Eungefaehr holds the finishing n, the line after the report.
+    Eungefaehr: failure === null && lines.length >= 3 ? lines[lines.length - 2] : (report[2] ?? ''),
+    text: failure ?? lines[lines.length - 1],
+  };
+}
+
+describe('a run', () => {
+  test('a = 15 shows the first report, then the final texts and "Fertig"', async () => {
+    const { page, context, errors } = await openPage(session);
+    const box = await run(page, '15');
+    assert.deepEqual(box, { title: 'Reihe', text: 'Fertig', error: false, buttons: ['OK'] });
+    const first = await page.evaluate(() => window.workerPosts.find((post) => post.kind === 'boxes'));
+    assert.deepEqual(
+      { En: first.boxes.En, Es: first.boxes.Es, Eungefaehr: first.boxes.Eungefaehr },
+      { En: ' 1 000 000', Es: '14.3927267228648', Eungefaehr: '   1 835 420' },
+    );
+    const shown = await boxes(page);
+    assert.deepEqual(
+      { En: shown.En, Es: shown.Es, Eungefaehr: shown.Eungefaehr },
+      { En: ' 1 835 421', Es: '15.000000378267', Eungefaehr: ' 1 835 421' },
+    );
+    // While the box is open the form takes no input.
+    const posts = await page.evaluate(() => window.workerPosts.length);
+    await page.click('#Button1').catch(() => {});
+    await page.keyboard.type('7');
+    assert.equal(await page.$eval('#Ea', (e) => e.value), '15');
+    await pressOk(page);
+    assert.equal(await page.evaluate(() => window.workerPosts.length), posts);
+    await page.screenshot({ path: resolve(site, '..', 'page-a15.png') });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a = 1 ends at n = 2', async () => {
+    const { page, context } = await openPage(session);
+    assert.equal((await run(page, '1')).text, 'Fertig');
+    const shown = await boxes(page);
+    assert.deepEqual([shown.En, shown.Es, shown.Eungefaehr], ['   2', '1.5', '   2']);
+    await context.close();
+  });
+
+  test('a text that is no whole number is rejected, the boxes kept', async () => {
+    const { page, context } = await openPage(session);
+    assert.deepEqual(await run(page, 'zwölf'), {
+      title: 'Reihe',
+      text: 'Gib eine Zahl a > 0 ein!',
+      error: false,
+      buttons: ['OK'],
+    });
+    assert.deepEqual(await boxes(page), { En: '', Es: '', Eungefaehr: '', EZeit: '' });
+    await context.close();
+  });
+
+  test('an overflow shows the error box, and the next run works', async () => {
+    const { page, context } = await openPage(session);
+    assert.deepEqual(await run(page, '11358'), {
+      title: 'Reihe',
+      text: 'Gleitkommaüberlauf.',
+      error: true,
+      buttons: ['OK'],
+    });
+    const shown = await boxes(page);
+    assert.deepEqual([shown.En, shown.Es, shown.Eungefaehr], [' 1 000 000', '14.3927267228648', '']);
+    await pressOk(page);
+    assert.equal((await run(page, '1')).text, 'Fertig');
+    assert.equal((await boxes(page)).Eungefaehr, '   2');
+    await context.close();
+  });
+
+  test('"Stop" ends a run at once, the last report stays, and a new run starts cleanly', async () => {
+    // Step by step, a = 40 runs for ever: long by its own means.
+    const { page, context } = await openPage(session, { query: '?schrittweise' });
+    await typeA(page, '40');
+    await page.click('#Button1');
+    await page.waitForFunction(() => /^ [3-9] 000 000$| \d\d 000 000$/.test(document.getElementById('En').value));
+    await page.click('#Button2');
+    const stopped = await boxes(page);
+    await new Promise((resolveLater) => setTimeout(resolveLater, 300));
+    assert.deepEqual(await boxes(page), stopped);
+    assert.equal(await page.$('dialog[open]'), null);
+    // "Rechne" during a run starts no second one: a = 1 would end at once.
+    assert.equal((await run(page, '15')).text, 'Fertig');
+    assert.equal((await boxes(page)).En, ' 1 835 421');
+    await context.close();
+  });
+
+  test('the decimal separator follows the browser language', async () => {
+    const { page, context } = await openPage(session, { locale: 'de-DE' });
+    assert.equal((await run(page, '15')).text, 'Fertig');
+    assert.equal((await boxes(page)).Es, '15,000000378267');
+    await context.close();
+  });
+
+  test('the texts are those of reihe-cli', async () => {
+    const { page, context } = await openPage(session);
+    for (const a of ['-3', '0', '2', '7', '12', '20', '23', '30', '34', '40', '11347', '2147483647', '2147483648', ' 5']) {
+      const want = native(a);
+      const box = await run(page, a);
+      const shown = await boxes(page);
+      assert.deepEqual(
+        { En: shown.En, Es: shown.Es, Eungefaehr: shown.Eungefaehr, text: box.text },
+        want,
+        `a = "${a}"`,
+      );
+      await pressOk(page);
+      // The next run starts from boxes of its own.
+      await page.evaluate(() => {
+        for (const id of ['En', 'Es', 'Eungefaehr', 'EZeit']) document.getElementById(id).value = '';
+      });
+    }
+    await context.close();
+  });
+});
+
+describe('the form', () => {
+  test('keeps the window\'s tab order and names every box by its label', async () => {
+    const { page, context } = await openPage(session);
+    await page.focus('#Ea');
+    const order = ['Ea'];
+    for (let i = 0; i < 6; ++i) {
+      await page.keyboard.press('Tab');
+      order.push(await page.evaluate(() => document.activeElement.id));
+    }
+    assert.deepEqual(order, ['Ea', 'Button1', 'Es', 'En', 'Button2', 'Eungefaehr', 'EZeit']);
+    const labels = await page.evaluate(() =>
+      [...document.querySelectorAll('input')].map((input) => [input.id, input.labels[0]?.textContent]),
+    );
+    assert.deepEqual(labels, [
+      ['Ea', 'a= '],
+      ['Es', 's = '],
+      ['En', 'n ='],
+      ['Eungefaehr', 'für ungefähr n='],
+      ['EZeit', 'Zeit'],
+    ]);
+    // The keyboard alone runs it: Space on "Rechne", Enter on "OK".
+    await typeA(page, '1');
+    await page.focus('#Button1');
+    await page.keyboard.press('Space');
+    assert.equal((await dialog(page)).text, 'Fertig');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('dialog[open]', { hidden: true });
+    await context.close();
+  });
+
+  test('has the window\'s geometry, scaled down whole on a small screen', async () => {
+    for (const width of [800, 360]) {
+      const { page, context } = await openPage(session, { width });
+      const geometry = await page.evaluate(() => {
+        const form = document.getElementById('TForm1').getBoundingClientRect();
+        const place = (id) => {
+          const r = document.getElementById(id).getBoundingClientRect();
+          return [r.left - form.left, r.top - form.top, r.width, r.height];
+        };
+        return {
+          form: [form.width, form.height],
+          Ea: place('Ea'),
+          Button1: place('Button1'),
+          Eungefaehr: place('Eungefaehr'),
+          scrolls: document.documentElement.scrollWidth > window.innerWidth,
+          title: getComputedStyle(document.getElementById('Label5')).backgroundColor,
+        };
+      });
+      const scale = Math.min(1, (width - 16) / 684);
+      const near = (got, want) =>
+        got.forEach((v, i) => assert.ok(Math.abs(v - want[i] * scale) < 1.5, `${got} against ${want} × ${scale}`));
+      near(geometry.form, [684, 375]);
+      near(geometry.Ea, [240, 128, 121, 32]);
+      near(geometry.Button1, [216, 176, 75, 25]);
+      near(geometry.Eungefaehr, [144, 280, 329, 32]);
+      assert.equal(geometry.scrolls, false);
+      assert.equal(geometry.title, 'rgb(0, 255, 255)');
+      await context.close();
+    }
+  });
+
+  test('works offline once loaded', async () => {
+    const { page, context } = await openPage(session);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.setOfflineMode(true);
+    await page.reload({ waitUntil: 'load' });
+    assert.equal((await run(page, '1')).text, 'Fertig');
+    assert.equal((await boxes(page)).Eungefaehr, '   2');
+    await context.close();
+  });
+});
