@@ -71,7 +71,8 @@ describe('a run', () => {
     assert.equal(await page.$eval('#Ea', (e) => e.value), '15');
     await pressOk(page);
     assert.equal(await page.evaluate(() => window.workerPosts.length), posts);
-    await page.screenshot({ path: resolve(site, '..', 'page-a15.png') });
+    // The picture of the page in the README (docs/page-a15.png).
+    await (await page.$('#TForm1')).screenshot({ path: resolve(site, '..', 'page-a15.png') });
     assert.deepEqual(errors, []);
     await context.close();
   });
