@@ -22,22 +22,16 @@ bool isReportPointLiteral(long double n) {
 
 // The loop exactly as the run is defined, report test included.
 std::uint64_t literalRun(double a, series::RunView& view, const bool& stop) {
-  series::RunState run{a, 0, 0, 0};
+  const series::RunSetting run{a, 0};
   std::uint64_t n = 0;
   double s = 0;
   for (;;) {
     if (stop) return n;
     n += 1;
     s = series::addTerm(s, n);
-    if (isReportPointLiteral(static_cast<long double>(n))) {
-      run.n = n;
-      run.s = s;
-      series::ShowProgress(run, view);
-    }
+    if (isReportPointLiteral(static_cast<long double>(n))) series::ShowProgress(run, {n, s}, view);
     if (s > a) {
-      run.n = n;
-      run.s = s;
-      series::ShowProgress(run, view);
+      series::ShowProgress(run, {n, s}, view);
       return n;
     }
   }

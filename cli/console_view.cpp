@@ -9,11 +9,11 @@
 namespace cli {
 
 using series::Box;
-namespace ri = series::report_index;
+namespace rp = series::report_points;
 
 namespace {
 
-bool isReportPoint(std::uint64_t n) { return n >= 1 && ri::point(ri::countUpTo(n)) == n; }
+bool isReportPoint(std::uint64_t n) { return n >= 1 && rp::point(rp::countUpTo(n)) == n; }
 
 }  // namespace
 
@@ -46,7 +46,7 @@ void ConsoleView::dispatchPendingEvents(const series::Progress& shown) {
   last_ = Shown{shown, boxesLine()};
   lastPrinted_ = false;
   // The finish is no report point: it waits for the end, as the last report.
-  if (!quiet_ && isReportPoint(shown.n) && ri::countUpTo(shown.n) % every_ == 0) {
+  if (!quiet_ && isReportPoint(shown.n) && rp::countUpTo(shown.n) % every_ == 0) {
     print(*last_);
     lastPrinted_ = true;
   }

@@ -9,7 +9,7 @@
 namespace series {
 namespace {
 
-namespace ri = report_index;
+namespace rp = report_points;
 
 constexpr int kGroups = 8;                 // groups of eight levels per call of the kernel
 constexpr int kTableLevels = 8 * kGroups;  // levels whose ends the walk holds
@@ -147,9 +147,9 @@ class Walk {
       return false;
     }
     if (end >= nextPoint_) {  // report points passed over: keep the last one
-      const std::uint64_t p = ri::point(ri::countUpTo(end));
+      const std::uint64_t p = rp::point(rp::countUpTo(end));
       passed_ = {p, ulps_ + firstInc + fromEven * (p - first_)};
-      nextPoint_ = ri::pointAfter(end);
+      nextPoint_ = rp::pointAfter(end);
     }
     ulps_ = after;
     first_ = end + 1;

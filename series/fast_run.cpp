@@ -16,7 +16,7 @@
 namespace series {
 namespace {
 
-namespace ri = report_index;
+namespace rp = report_points;
 
 constexpr std::uint64_t kLastN = UINT64_MAX;  // 2^64 - 1; one step more and n stops
 
@@ -42,17 +42,15 @@ std::uint64_t stretchesFrom(int e) {
 
 class FastRun {
  public:
-  FastRun(double a, int startSeconds, RunView& view, const bool& stop, SeriesState from)
-      : a_(a),
+  FastRun(double a, int startSeconds, RunView& view, const bool& stop, RunPoint from)
+      : run_{a, startSeconds},
+        a_(a),
         view_(view),
         stop_(stop),
         seesEvery_(view.seesEveryReport()),
         n_(from.n),
         s_(from.s),
-        binade_(0) {
-    run_.a = a;
-    run_.startSeconds = startSeconds;
-  }
+        binade_(0) {}
 
   RunOutcome run();
 
@@ -99,11 +97,11 @@ class FastRun {
     knownClassAt_ = 0;
   }
 
-  double a_;
+  const RunSetting run_;
+  const double a_;
   RunView& view_;
   const bool& stop_;
   const bool seesEvery_;
-  RunState run_{};
   std::uint64_t n_;
   bool frozen_ = false;
   double s_;
@@ -113,11 +111,7 @@ class FastRun {
   // The class of the step to this n, when the last stretch found it.
   std::uint64_t knownClassAt_ = 0;
   StepClass knownClass_{};
-  struct Point {
-    std::uint64_t n = 0;
-    double s = 0;
-  };
-  Point lastPoint_;           // the last report point passed, shown or not
+  RunPoint lastPoint_;        // the last report point passed, shown or not
   std::uint64_t shownN_ = 0;  // the n whose report the boxes show, 0 for none
 };
 
@@ -136,7 +130,7 @@ RunOutcome FastRun::run() {
         });
       }
     } else {
-      std::uint64_t limit = ri::pointAfter(n_);  // kLastN where no point follows
+      std::uint64_t limit = rp::pointAfter(n_);  // kLastN where no point follows
       if (n_ >= 1 && stretchesFrom_ > n_ && stretchesFrom_ < limit) limit = stretchesFrom_;
       // The kernels' quotients are exact enough for ratios up to kLargestRatio.
       const bool ahead =
@@ -144,7 +138,7 @@ RunOutcome FastRun::run() {
                                   kernels::kLargestRatio * static_cast<double>(n_ + 1);
       if (n_ < kAheadFrom && kAheadFrom < limit) limit = kAheadFrom;
       finished = ahead ? stepsAhead(limit) : plainSteps(limit);
-      const std::uint64_t first = ri::countUpTo(before) + 1, last = ri::countUpTo(n_);
+      const std::uint64_t first = rp::countUpTo(before) + 1, last = rp::countUpTo(n_);
       if (first <= last) next = reportPoints(first, last, [this](std::uint64_t) { return s_; });
     }
     // The finish test follows the report of the same step: a stop pressed during
@@ -274,8 +268,8 @@ bool FastRun::stretch(Report&& onPoints) {
   const std::uint64_t clear = static_cast<std::uint64_t>(c.largest()) + kTopClearance;
   if (s0 + clear > kBinadeUlps) {  // cross the edge with a literal step
     const bool finished = plainSteps(first);
-    const std::uint64_t k = ri::countUpTo(n_);
-    if (k > ri::countUpTo(n_ - 1)) onPoints(k, k, [this](std::uint64_t) { return s_; });
+    const std::uint64_t k = rp::countUpTo(n_);
+    if (k > rp::countUpTo(n_ - 1)) onPoints(k, k, [this](std::uint64_t) { return s_; });
     return finished;
   }
   std::uint64_t cap = kLastN;
@@ -304,7 +298,7 @@ bool FastRun::stretch(Report&& onPoints) {
       knownClassAt_ = 0;
     }
   }
-  const std::uint64_t firstPoint = ri::countUpTo(n_) + 1, lastPoint = ri::countUpTo(last);
+  const std::uint64_t firstPoint = rp::countUpTo(n_) + 1, lastPoint = rp::countUpTo(last);
   if (firstPoint <= lastPoint) {
     onPoints(firstPoint, lastPoint, [&](std::uint64_t n) { return fromBits(base + ulpsAt(n)); });
   }
@@ -316,7 +310,7 @@ bool FastRun::stretch(Report&& onPoints) {
 bool FastRun::walk(Next& next) {
   const Binade& b = binade_;
   if (b.exponent() < 2 || !b.hasClosedForm()) return false;  // the kernels' condition
-  const std::uint64_t nextPoint = ri::pointAfter(n_);
+  const std::uint64_t nextPoint = rp::pointAfter(n_);
   const std::uint64_t base = bitsOf(b.base());
   WalkLimits limits{kLastN - 1, a_ < top_ ? bitsOf(a_) - base : UINT64_MAX, nextPoint, kWalkAtMost};
   if (seesEvery_) {  // every report is shown: walk up to the next one
@@ -324,8 +318,8 @@ bool FastRun::walk(Next& next) {
   } else {
     // A point the view asks for (the command line's --stop-at) is always shown.
     const std::uint64_t wanted = view_.reportWantedAt();
-    if (wanted <= ri::point(ri::kLast)) {
-      const std::uint64_t p = ri::point(ri::firstAtOrAfter(wanted));
+    if (wanted <= rp::point(rp::kLast)) {
+      const std::uint64_t p = rp::point(rp::firstAtOrAfter(wanted));
       if (p > n_) limits.lastN = std::min(limits.lastN, p - 1);
     }
     limits.lastN = std::min(limits.lastN, lastPassableN());
@@ -359,18 +353,18 @@ template <class SAt>
 FastRun::Next FastRun::reportPoints(std::uint64_t first, std::uint64_t last, const SAt& sAt) {
   if (seesEvery_) {
     for (std::uint64_t k = first; k <= last; ++k) {
-      const std::uint64_t n = ri::point(k);
+      const std::uint64_t n = rp::point(k);
       if (show(n, sAt(n)) == Next::Stopped) return Next::Stopped;
     }
     return Next::Go;
   }
   // A point the view asks for (the command line's --stop-at) is always shown.
   const std::uint64_t wanted = view_.reportWantedAt();
-  if (wanted <= ri::point(last)) {
-    const std::uint64_t k = ri::firstAtOrAfter(wanted);
+  if (wanted <= rp::point(last)) {
+    const std::uint64_t k = rp::firstAtOrAfter(wanted);
     if (k >= first) {
       if (k > first && passOver(first, k - 1, sAt) == Next::Stopped) return Next::Stopped;
-      const std::uint64_t n = ri::point(k);
+      const std::uint64_t n = rp::point(k);
       if (show(n, sAt(n)) == Next::Stopped) return Next::Stopped;
       return k < last ? passOver(k + 1, last, sAt) : Next::Go;
     }
@@ -381,14 +375,14 @@ FastRun::Next FastRun::reportPoints(std::uint64_t first, std::uint64_t last, con
 template <class SAt>
 FastRun::Next FastRun::passOver(std::uint64_t first, std::uint64_t last, const SAt& sAt) {
   if (const std::uint64_t k = firstOverflow(first, last, sAt)) {
-    const std::uint64_t n = ri::point(k);
+    const std::uint64_t n = rp::point(k);
     if (k > first) {
-      const std::uint64_t before = ri::point(k - 1);
+      const std::uint64_t before = rp::point(k - 1);
       lastPoint_ = {before, sAt(before)};
     }
     return show(n, sAt(n));  // throws EOverflow, unless "Stop" came first
   }
-  const std::uint64_t n = ri::point(last);
+  const std::uint64_t n = rp::point(last);
   lastPoint_ = {n, sAt(n)};
   return view_.refreshDue() ? show(lastPoint_.n, lastPoint_.s) : Next::Go;
 }
@@ -400,10 +394,10 @@ template <class SAt>
 std::uint64_t FastRun::firstOverflow(std::uint64_t first, std::uint64_t last,
                                      const SAt& sAt) const {
   const auto overflowsAt = [&](std::uint64_t k) {
-    const std::uint64_t n = ri::point(k);
+    const std::uint64_t n = rp::point(k);
     return estimateOverflows(a_, n, sAt(n));
   };
-  const std::uint64_t nFirst = ri::point(first), nLast = ri::point(last);
+  const std::uint64_t nFirst = rp::point(first), nLast = rp::point(last);
   const double sFirst = sAt(nFirst);
   const double bound = std::log(static_cast<double>(nLast)) + (a_ - sFirst);
   if (bound < kOverflowingExponentAbout - kOverflowMargin) return 0;
@@ -443,26 +437,22 @@ FastRun::Next FastRun::showPointBeforeFailure(std::uint64_t n, double s) {
 }
 
 void FastRun::write(std::uint64_t n, double s) {
-  run_.n = n;
-  run_.s = s;
   shownN_ = 0;  // a failing report writes only En and Es
-  ShowProgress(run_, view_);
+  ShowProgress(run_, {n, s}, view_);
   shownN_ = n;
   lastPoint_ = {n, s};
 }
 
 RunOutcome FastRun::finish(std::uint64_t n, double s) {
   if (showPointBeforeFailure(n, s) == Next::Stopped) return RunOutcome::Stopped;
-  run_.n = n;
-  run_.s = s;
-  ShowFinish(run_, view_);
+  ShowFinish(run_, {n, s}, view_);
   return RunOutcome::Finished;
 }
 
 }  // namespace
 
 RunOutcome runFast(double a, int startSeconds, RunView& view, const bool& stopRequested,
-                   SeriesState from) {
+                   RunPoint from) {
   return FastRun(a, startSeconds, view, stopRequested, from).run();
 }
 

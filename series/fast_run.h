@@ -13,6 +13,6 @@ namespace series {
 // where the defined loop would spin for ever: at n = 2^64, the extended n stops
 // growing and no report point comes again.
 RunOutcome runFast(double a, int startSeconds, RunView& view, const bool& stopRequested,
-                   SeriesState from = {});
+                   RunPoint from = {});
 
 }  // namespace series

@@ -29,15 +29,15 @@ std::int64_t elapsedSeconds(int startSeconds, int nowSeconds) {
   return elapsed;
 }
 
-void ShowProgress(const RunState& run, RunView& view) {
+void ShowProgress(const RunSetting& run, RunPoint at, RunView& view) {
   const std::string sep = view.decimalSeparator();
-  view.setText(Box::En, pattern(kPatternN, Extended::fromUnsigned(run.n), sep));
-  view.setText(Box::Es, general15(Extended::fromDouble(run.s), sep));
-  const Extended estimate = estimatedFinish(run.a, run.n, run.s);
+  view.setText(Box::En, pattern(kPatternN, Extended::fromUnsigned(at.n), sep));
+  view.setText(Box::Es, general15(Extended::fromDouble(at.s), sep));
+  const Extended estimate = estimatedFinish(run.a, at.n, at.s);
   view.setText(Box::Eungefaehr, pattern(kPatternEstimate, estimate, sep));
   const std::int64_t elapsed = elapsedSeconds(run.startSeconds, view.secondsOfDay());
   view.setText(Box::EZeit, pattern(kPatternSeconds, Extended::fromInteger(elapsed), sep));
-  view.dispatchPendingEvents(Progress{run.n, run.s, estimate, elapsed});
+  view.dispatchPendingEvents(Progress{at, estimate, elapsed});
 }
 
 std::string frozenMessage(double s, std::string_view decimalSeparator) {
@@ -49,8 +49,8 @@ void ShowFrozen(double s, RunView& view) {
   view.showMessage(frozenMessage(s, view.decimalSeparator()));
 }
 
-void ShowFinish(const RunState& run, RunView& view) {
-  ShowProgress(run, view);
+void ShowFinish(const RunSetting& run, RunPoint at, RunView& view) {
+  ShowProgress(run, at, view);
   view.setText(Box::Eungefaehr, view.text(Box::En));
   view.showMessage(texts::kFinished);
 }

@@ -4,16 +4,10 @@
 #include <cstdint>
 
 #include "series/extended.h"
+#include "series/run_point.h"
 #include "series/run_view.h"
 
 namespace series {
-
-struct RunState {
-  double a;
-  std::uint64_t n;
-  double s;
-  int startSeconds;
-};
 
 // ln n + (a - s), each operation rounded to the extended format.
 Extended estimateExponent(double a, std::uint64_t n, double s);
@@ -32,11 +26,11 @@ std::int64_t elapsedSeconds(int startSeconds, int nowSeconds);
 
 // Writes En and Es, then the estimate (EOverflow leaves Eungefaehr and EZeit as they
 // were), then EZeit, then dispatches pending events.
-void ShowProgress(const RunState& run, RunView& view);
+void ShowProgress(const RunSetting& run, RunPoint at, RunView& view);
 
 // The end of a run whose s has passed a: the last report, the exact n copied into
 // Eungefaehr in place of the estimate, then "Fertig".
-void ShowFinish(const RunState& run, RunView& view);
+void ShowFinish(const RunSetting& run, RunPoint at, RunView& view);
 
 // The message that ends a run whose s no longer grows and stays at or below a.
 std::string frozenMessage(double s, std::string_view decimalSeparator);

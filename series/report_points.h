@@ -12,7 +12,7 @@ namespace series {
 // tests hold them to it); there is none from the last one below 2^64 up to 2^64,
 // the largest n a run can reach. Numbers let the runs find the next point and
 // treat runs of points in bulk.
-namespace report_index {
+namespace report_points {
 
 inline constexpr std::uint64_t kSmall = 1'000'000;
 inline constexpr std::uint64_t kLarge = 10'000'000;
@@ -30,6 +30,6 @@ inline std::uint64_t pointAfter(std::uint64_t n) {
   return k < kLast ? point(k + 1) : UINT64_MAX;
 }
 
-}  // namespace report_index
+}  // namespace report_points
 
 }  // namespace series

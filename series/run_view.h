@@ -7,16 +7,16 @@
 #include <string_view>
 
 #include "series/extended.h"
+#include "series/run_point.h"
 
 namespace series {
 
 // The boxes a run reads and writes.
 enum class Box { Ea, En, Es, Eungefaehr, EZeit };
 
-// The numbers of the report just written, for views that act on them.
-struct Progress {
-  std::uint64_t n;
-  double s;
+// The numbers of the report just written, for views that act on them: its point
+// (n and s, as En and Es show them), the estimate and the elapsed time.
+struct Progress : RunPoint {
   Extended estimate;            // as Eungefaehr shows it
   std::int64_t elapsedSeconds;  // as EZeit shows it
 };

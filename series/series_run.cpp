@@ -25,11 +25,11 @@ RunOutcome runSeries(RunView& view, bool& stopRequested, Pace pace) {
 }
 
 RunOutcome runPlainSteps(double a, int startSeconds, RunView& view, const bool& stopRequested,
-                         SeriesState from) {
-  RunState run{a, 0, 0, startSeconds};
+                         RunPoint from) {
+  const RunSetting run{a, startSeconds};
   std::uint64_t n = from.n;
   double s = from.s;
-  std::uint64_t next = report_index::countUpTo(n) + 1;
+  std::uint64_t next = report_points::countUpTo(n) + 1;
   for (;;) {
     if (stopRequested) return RunOutcome::Stopped;
     if (n == UINT64_MAX) {  // the step to 2^64 changes nothing
@@ -38,16 +38,12 @@ RunOutcome runPlainSteps(double a, int startSeconds, RunView& view, const bool& 
     }
     n += 1;
     s = addTerm(s, n);
-    if (next <= report_index::kLast && n == report_index::point(next)) {
-      run.n = n;
-      run.s = s;
-      ShowProgress(run, view);
+    if (next <= report_points::kLast && n == report_points::point(next)) {
+      ShowProgress(run, {n, s}, view);
       ++next;
     }
     if (s > a) {
-      run.n = n;
-      run.s = s;
-      ShowFinish(run, view);
+      ShowFinish(run, {n, s}, view);
       return RunOutcome::Finished;
     }
   }

@@ -17,12 +17,6 @@ enum class RunOutcome {
   Frozen,
 };
 
-// A point on the way of a run: n terms added, sum s.
-struct SeriesState {
-  std::uint64_t n = 0;
-  double s = 0;  // at least 1 once n is
-};
-
 // How a run gets from report to report: computed in stretches (runFast), or one
 // literal step after another, for watching n climb as the arithmetic adds terms.
 enum class Pace { FastForward, StepByStep };
@@ -36,6 +30,6 @@ RunOutcome runSeries(RunView& view, bool& stopRequested, Pace pace = Pace::FastF
 // Starts from `from`; the tests also give bounds that no input text gives (a double
 // whose finishing n is a report point).
 RunOutcome runPlainSteps(double a, int startSeconds, RunView& view, const bool& stopRequested,
-                         SeriesState from = {});
+                         RunPoint from = {});
 
 }  // namespace series

@@ -16,7 +16,7 @@
 namespace {
 
 using series::RunOutcome;
-using series::SeriesState;
+using series::RunPoint;
 using testing_support::FakeView;
 
 struct Trace {
@@ -26,7 +26,7 @@ struct Trace {
 
 // Runs one engine with every report seen, stopping at the first report >= stopAt.
 template <class Engine>
-Trace trace(Engine engine, double a, SeriesState from = {}, std::uint64_t stopAt = UINT64_MAX) {
+Trace trace(Engine engine, double a, RunPoint from = {}, std::uint64_t stopAt = UINT64_MAX) {
   FakeView view;
   bool stop = false;
   view.onReport = [&](const testing_support::ReportRecord& r) { stop = r.n >= stopAt; };
@@ -47,12 +47,12 @@ void expectSameTrace(const Trace& plain, const Trace& fast) {
   }
 }
 
-const auto plainEngine = [](double a, int t0, series::RunView& v, const bool& stop,
-                            SeriesState from) {
+const auto plainEngine = [](double a, int t0, series::RunView& v, const bool& stop, RunPoint from) {
   return series::runPlainSteps(a, t0, v, stop, from);
 };
-const auto fastEngine = [](double a, int t0, series::RunView& v, const bool& stop,
-                           SeriesState from) { return series::runFast(a, t0, v, stop, from); };
+const auto fastEngine = [](double a, int t0, series::RunView& v, const bool& stop, RunPoint from) {
+  return series::runFast(a, t0, v, stop, from);
+};
 
 TEST(FastRun, FinishesLikeThePlainLoopForEveryBoundUpTo21) {
   for (int a = -3; a <= 21; ++a) {
@@ -85,7 +85,7 @@ TEST(FastRun, BoundFinishingOnAReportPointReportsTwice) {
 
 struct Region {
   const char* what;
-  SeriesState from;
+  RunPoint from;
   std::uint64_t stopAt;  // report point to stop at
 };
 

@@ -12,22 +12,22 @@
 
 namespace {
 
-namespace ri = series::report_index;
+namespace rp = series::report_points;
 
 bool isReportPointExact(std::uint64_t n) {
   return n != 0 && (n < 10'000'000 ? n % 1'000'000 == 0 : n % 10'000'000 == 0);
 }
 
 TEST(ReportPoints, NumberingWalksTheSmallThenTheLargeSteps) {
-  for (std::uint64_t k = 1; k <= 9; ++k) EXPECT_EQ(ri::point(k), k * 1'000'000);
-  for (std::uint64_t k = 10; k <= 12; ++k) EXPECT_EQ(ri::point(k), (k - 9) * 10'000'000);
+  for (std::uint64_t k = 1; k <= 9; ++k) EXPECT_EQ(rp::point(k), k * 1'000'000);
+  for (std::uint64_t k = 10; k <= 12; ++k) EXPECT_EQ(rp::point(k), (k - 9) * 10'000'000);
   for (std::uint64_t k : {std::uint64_t{1}, std::uint64_t{9}, std::uint64_t{10}, std::uint64_t{11},
-                          std::uint64_t{12345}, ri::kLast}) {
-    EXPECT_EQ(ri::countUpTo(ri::point(k)), k);
-    EXPECT_EQ(ri::countUpTo(ri::point(k) - 1), k - 1);
+                          std::uint64_t{12345}, rp::kLast}) {
+    EXPECT_EQ(rp::countUpTo(rp::point(k)), k);
+    EXPECT_EQ(rp::countUpTo(rp::point(k) - 1), k - 1);
   }
-  EXPECT_EQ(ri::point(ri::kLast), 18446744073700000000ull);
-  EXPECT_EQ(ri::countUpTo(UINT64_MAX), ri::kLast);  // none after it below 2^64
+  EXPECT_EQ(rp::point(rp::kLast), 18446744073700000000ull);
+  EXPECT_EQ(rp::countUpTo(UINT64_MAX), rp::kLast);  // none after it below 2^64
 }
 
 // n around multiples of the steps, across the range up to 2^64, and anywhere.
@@ -46,30 +46,30 @@ void aroundReportPoints(Check check) {
 
 TEST(ReportPoints, NumberingStepsUpExactlyAtTheMultiples) {
   aroundReportPoints([](std::uint64_t n) {
-    ASSERT_EQ(ri::countUpTo(n) - ri::countUpTo(n - 1) == 1, isReportPointExact(n)) << n;
+    ASSERT_EQ(rp::countUpTo(n) - rp::countUpTo(n - 1) == 1, isReportPointExact(n)) << n;
   });
 }
 
 TEST(ReportPoints, NextPointsAreTheExactOnes) {
   aroundReportPoints([](std::uint64_t n) {
-    if (n > ri::point(ri::kLast)) {
-      ASSERT_EQ(ri::pointAfter(n), UINT64_MAX) << n;
+    if (n > rp::point(rp::kLast)) {
+      ASSERT_EQ(rp::pointAfter(n), UINT64_MAX) << n;
       return;
     }
-    const std::uint64_t at = ri::point(ri::firstAtOrAfter(n));
-    ASSERT_TRUE(at >= n && isReportPointExact(at) && ri::countUpTo(at - 1) < ri::firstAtOrAfter(n))
+    const std::uint64_t at = rp::point(rp::firstAtOrAfter(n));
+    ASSERT_TRUE(at >= n && isReportPointExact(at) && rp::countUpTo(at - 1) < rp::firstAtOrAfter(n))
         << n;
-    if (n < ri::point(ri::kLast)) {
-      const std::uint64_t after = ri::pointAfter(n);
+    if (n < rp::point(rp::kLast)) {
+      const std::uint64_t after = rp::pointAfter(n);
       ASSERT_TRUE(after > n && isReportPointExact(after) &&
-                  ri::countUpTo(after - 1) == ri::countUpTo(n))
+                  rp::countUpTo(after - 1) == rp::countUpTo(n))
           << n;
     }
   });
-  EXPECT_EQ(ri::firstAtOrAfter(1), 1u);
-  EXPECT_EQ(ri::pointAfter(0), 1'000'000u);
-  EXPECT_EQ(ri::pointAfter(ri::point(ri::kLast)), UINT64_MAX);  // none below 2^64
-  EXPECT_EQ(ri::pointAfter(UINT64_MAX), UINT64_MAX);
+  EXPECT_EQ(rp::firstAtOrAfter(1), 1u);
+  EXPECT_EQ(rp::pointAfter(0), 1'000'000u);
+  EXPECT_EQ(rp::pointAfter(rp::point(rp::kLast)), UINT64_MAX);  // none below 2^64
+  EXPECT_EQ(rp::pointAfter(UINT64_MAX), UINT64_MAX);
 }
 
 // The defined test needs the 80-bit extended real, which the x87 unit has.

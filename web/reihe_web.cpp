@@ -61,7 +61,7 @@ class PageRunView : public series::RunView {
   }
   bool seesEveryReport() const override { return false; }
   // The first report of a run is always shown, however soon it comes.
-  std::uint64_t reportWantedAt() const override { return series::report_index::point(1); }
+  std::uint64_t reportWantedAt() const override { return series::report_points::point(1); }
   bool refreshDue() override { return emscripten_get_now() - lastPostMs_ >= kRefreshMs; }
 
   // The boxes not posted yet.

@@ -1,0 +1,20 @@
+#pragma once
+// What a run is at a moment, and what stays fixed while it runs.
+
+#include <cstdint>
+
+namespace series {
+
+// A point on the way of a run: n terms added, their sum s (at least 1 once n is).
+struct RunPoint {
+  std::uint64_t n = 0;
+  double s = 0;
+};
+
+// What a run keeps from its start: the bound and the time of day it began.
+struct RunSetting {
+  double a;
+  int startSeconds;
+};
+
+}  // namespace series
