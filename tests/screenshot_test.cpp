@@ -1,11 +1,12 @@
 // The real window on a real X server (Xvfb) under a window manager (openbox): a = 15
 // typed and run to "Fertig", then the screen's pixels of the window, frame
 // included, saved as a PNG and checked.
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 
+#include "modal_box_wait.h"
 #include "ui/Unit1.h"
 #include "ui/application.h"
 
@@ -32,20 +33,20 @@ class ScreenshotTest : public QObject {
     // in its frame (or after a second without one).
     QString message;
     int boxWidth = 0;
-    int ticks = 0;
-    auto* poll = new QTimer(&form);
-    connect(poll, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
+    auto framedOrLate = [sinceSeen = QElapsedTimer()](QMessageBox* box) mutable {
+      if (!sinceSeen.isValid()) sinceSeen.start();
       const QRect frame = box->frameGeometry();
-      const bool framed = frame != box->geometry() && frame.contains(box->geometry());
-      if (!framed && ++ticks < 100) return;
-      poll->stop();
-      message = box->text();
-      boxWidth = box->width();
-      QTest::keyClick(box, Qt::Key_Return);
-    });
-    poll->start(10);
+      return (frame != box->geometry() && frame.contains(box->geometry())) ||
+             sinceSeen.hasExpired(1000);
+    };
+    whenBoxOpens(
+        &form,
+        [&](QMessageBox* box) {
+          message = box->text();
+          boxWidth = box->width();
+          QTest::keyClick(box, Qt::Key_Return);
+        },
+        framedOrLate);
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     QCOMPARE(message, QString("Fertig"));
     QVERIFY2(boxWidth >= 200, qPrintable(QString::number(boxWidth)));  // "Reihe" in its title bar

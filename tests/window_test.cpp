@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "modal_box_wait.h"
 #include "recording_boxes.h"
 #include "ui/Unit1.h"
 #include "ui/app_title.h"
@@ -31,20 +32,6 @@ void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 // The window's position in screen pixels (the offscreen screen starts at 0, 0).
 QPoint inScreenPixels(const QWidget* window) {
   return (QPointF(window->frameGeometry().topLeft()) * window->devicePixelRatio()).toPoint();
-}
-
-// Calls `answer` with the first modal message box that opens.
-void whenBoxOpens(std::function<void(QMessageBox*)> answer) {
-  auto* poll = new QTimer;
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, answer = std::move(answer)] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      poll->stop();
-      poll->deleteLater();
-      answer(box);
-    }
-  });
-  poll->start();
 }
 
 }  // namespace
@@ -76,6 +63,8 @@ class WindowTest : public QObject {
     Form1 = nullptr;
   }
 
+  // The window as designed: its place and size, texts, fonts, order and names.
+
   void startsWithTheDesignedWindow() {
     QCOMPARE(form->windowTitle(), QString("Die gelvante Reihe"));
     // Designed in screen pixels; under QT_SCALE_FACTOR the window's own are larger.
@@ -87,9 +76,6 @@ class WindowTest : public QObject {
     QCOMPARE(form->Label1->text(), QString("Wann wird s = 1 + 1/2 +1/3 + ... +1/n größer als a?"));
     QCOMPARE(form->Label6->text(), QString("für ungefähr n="));
     QCOMPARE(form->Label2->text(), QString("a= "));
-    QCOMPARE(form->Ea->geometry(), QRect(240, 128, 121, 32));
-    QCOMPARE(form->Eungefaehr->geometry(), QRect(144, 280, 329, 32));
-    QCOMPARE(form->Button1->geometry(), QRect(216, 176, 75, 25));
     QCOMPARE(form->Button1->text(), QString("Rechne"));
     QCOMPARE(form->Button2->text(), QString("Stop"));
     QVERIFY(form->Label5->font().bold());
@@ -101,18 +87,87 @@ class WindowTest : public QObject {
     QVERIFY(!form->windowIcon().isNull());
   }
 
+  void controlsStandWhereDesigned_data() {
+    // Every control of the form, its geometry as the form describes it.
+    QTest::addColumn<QRect>("designed");
+    QWidget designed;
+    Ui::TForm1().setupUi(&designed);
+    for (const QWidget* control : designed.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      QTest::newRow(qPrintable(control->objectName())) << control->geometry();
+  }
+  void controlsStandWhereDesigned() {
+    QFETCH(QRect, designed);
+    auto* control = form->findChild<QWidget*>(QTest::currentDataTag(), Qt::FindDirectChildrenOnly);
+    QVERIFY(control);
+    if (qobject_cast<QLabel*>(control)) {
+      // A label keeps its place and is as large as its text, whichever font stands in.
+      QCOMPARE(control->pos(), designed.topLeft());
+      const QSize text = control->sizeHint();
+      QVERIFY2(control->width() >= text.width() && control->height() >= text.height(),
+               qPrintable(QString("%1x%2").arg(control->width()).arg(control->height())));
+    } else {
+      QCOMPARE(control->geometry(), designed);
+    }
+  }
+
   void tabMovesThroughTheDesignedOrder() {
     form->activateWindow();
     form->Ea->setFocus();
     QList<QWidget*> seen;
     for (int i = 0; i < 7; ++i) {
-      seen << QApplication::focusWidget();
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* focused = QApplication::focusWidget();
+      QVERIFY(focused);
+      seen << focused;
+      QTest::keyClick(focused, Qt::Key_Tab);
     }
     QList<QWidget*> expected{form->Ea,      form->Button1,    form->Es,   form->En,
                              form->Button2, form->Eungefaehr, form->EZeit};
     QCOMPARE(seen, expected);
   }
+
+  void editBoxesAreNamedByTheirLabels_data() {
+    QTest::addColumn<QString>("name");  // the row is the box
+    QTest::newRow("Ea") << QString("a=");
+    QTest::newRow("En") << QString("n =");
+    QTest::newRow("Es") << QString("s =");
+    QTest::newRow("Eungefaehr") << QString("für ungefähr n=");
+    QTest::newRow("EZeit") << QString("Zeit");
+  }
+  void editBoxesAreNamedByTheirLabels() {
+    QFETCH(QString, name);
+    auto* edit = form->findChild<QLineEdit*>(QTest::currentDataTag());
+    QVERIFY(edit);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name).trimmed(), name);
+  }
+
+  void titleStaysBlackOnAquaUnderADarkPalette() {
+    // As a dark desktop theme gives it: the application's palette from the start.
+    const QPalette saved = QApplication::palette();
+    QPalette dark(QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    QApplication::setPalette(dark);
+    const auto restore = qScopeGuard([saved] { QApplication::setPalette(saved); });
+    TForm1 darkForm;
+    darkForm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&darkForm));
+    const QImage title = darkForm.Label5->grab().toImage();
+    // Black antialiased on aqua mixes to (0, g, g): no red anywhere, and some black.
+    int reddest = 0, darkest = 255;
+    for (int y = 0; y < title.height(); ++y) {
+      for (int x = 0; x < title.width(); ++x) {
+        const QColor c = title.pixelColor(x, y);
+        reddest = std::max(reddest, c.red());
+        darkest = std::min(darkest, c.green());
+      }
+    }
+    QVERIFY2(reddest <= 8, qPrintable(QString::number(reddest)));
+    QVERIFY2(darkest <= 32, qPrintable(QString::number(darkest)));
+  }
+
+  // The input and a run to its end.
 
   void runOfOneEndsInFertig() {
     form->Ea->setText("1");
@@ -149,31 +204,19 @@ class WindowTest : public QObject {
     QCOMPARE(boxes->messages, QStringList{"Fertig"});
   }
 
-  void stopEndsARunAtAReport() {
-    enterALongRun();
-    atNextReport([this] { click(form->Button2); });
-    click(form->Button1);
-    QVERIFY(boxes->messages.isEmpty());
-    QVERIFY(!form->runActive());
-    QVERIFY(form->En->text().endsWith(" 000 000"));
-    // Stop with no run does nothing visible; the next run starts normally.
-    click(form->Button2);
-    form->Ea->setText("2");
+  void pastedTextIsTakenWhole() {
+    // Cut at the edit box's default 32 767 characters this would read a = 1.
+    const QString pasted = QString(32766, '0') + "15";
+    QGuiApplication::clipboard()->setText(pasted);
+    form->activateWindow();
+    form->Ea->setFocus();
+    form->Ea->selectAll();
+    QTest::keySequence(form->Ea, QKeySequence::Paste);
+    QCOMPARE(form->Ea->text().size(), pasted.size());
     click(form->Button1);
     QCOMPARE(boxes->messages, QStringList{"Fertig"});
-    QCOMPARE(form->Eungefaehr->text(), QString("   4"));
-  }
-
-  void rechneDuringARunStartsNoSecondRun() {
-    enterALongRun();
-    atNextReport([this] {
-      form->Ea->setText("1");  // a nested run of a = 1 would end in "Fertig" at once
-      click(form->Button1);
-      atNextReport([this] { click(form->Button2); });
-    });
-    click(form->Button1);
-    QVERIFY(boxes->messages.isEmpty());
-    QVERIFY(form->En->text().endsWith(" 000 000"));
+    QCOMPARE(form->En->text(), QString(" 1 835 421"));
+    QCOMPARE(form->Eungefaehr->text(), QString(" 1 835 421"));
   }
 
   void overflowShowsTheErrorBoxAndTheNextRunWorks() {
@@ -189,52 +232,6 @@ class WindowTest : public QObject {
     click(form->Button1);
     QCOMPARE(boxes->messages, QStringList{"Fertig"});
     QCOMPARE(form->Eungefaehr->text(), QString("   2"));
-  }
-
-  void decimalSeparatorIsTheCLibrarys_data() {
-    QTest::addColumn<QByteArray>("lcAll");
-    QTest::addColumn<QByteArray>("lcNumeric");
-    QTest::addColumn<QLocale>("qtLocale");
-    QTest::addColumn<QString>("separator");
-    const QLocale german(QLocale::German, QLocale::Germany);
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    // Qt's locale must not matter: the command line cannot see it.
-    QTest::newRow("German") << QByteArray("de_DE.UTF-8") << QByteArray() << english << ",";
-    QTest::newRow("German numbers") << QByteArray() << QByteArray("de_DE.UTF-8") << english << ",";
-    QTest::newRow("C, Qt German") << QByteArray("C.UTF-8") << QByteArray() << german << ".";
-    QTest::newRow("unknown locale") << QByteArray("xx_YY.UTF-8") << QByteArray() << german << ".";
-  }
-  void decimalSeparatorIsTheCLibrarys() {
-    QFETCH(QByteArray, lcAll);
-    QFETCH(QByteArray, lcNumeric);
-    QFETCH(QLocale, qtLocale);
-    QFETCH(QString, separator);
-    setNumberLocale(lcAll, lcNumeric);
-    {
-      TForm1 started;  // at start
-      QCOMPARE(QString::fromStdString(started.decimalSeparator()), separator);
-    }
-    form->setLocale(qtLocale);  // a LocaleChange: the separator is read again
-    form->Ea->setText("1");
-    click(form->Button1);
-    QCOMPARE(form->Es->text(), "1" + separator + "5");
-  }
-
-  void closingDuringARunStopsItAndEndsTheProgram() {
-    // As in the program: the run starts inside the event loop, and the loop must
-    // end once the window is closed (a hang here fails the test by its timeout).
-    qApp->setQuitOnLastWindowClosed(true);
-    enterALongRun();
-    QTimer::singleShot(0, [this] {
-      atNextReport([this] { form->close(); });
-      click(form->Button1);
-    });
-    const int status = qApp->exec();
-    qApp->setQuitOnLastWindowClosed(false);
-    QCOMPARE(status, 0);
-    QVERIFY(!form->isVisible());
-    QVERIFY(!form->runActive());
-    QVERIFY(boxes->messages.isEmpty() && boxes->errors.isEmpty());
   }
 
   void frozenRunEndsWithItsMessage_data() {
@@ -277,42 +274,6 @@ class WindowTest : public QObject {
     QCOMPARE(boxes->messages, (QStringList{message, "Fertig"}));
   }
 
-  void closingWhileAMessageBoxIsOpenEndsTheProgramOnceItIsClosed() {
-    useRealBoxes();
-    qApp->setQuitOnLastWindowClosed(true);
-    form->Ea->setText("1");
-    whenBoxOpens([this](QMessageBox* box) {
-      form->close();
-      QTimer::singleShot(50, box, [box] { QTest::keyClick(box, Qt::Key_Return); });
-    });
-    QTimer::singleShot(0, [this] { click(form->Button1); });
-    const int status = qApp->exec();
-    qApp->setQuitOnLastWindowClosed(false);
-    QCOMPARE(status, 0);
-    QVERIFY(!form->isVisible());
-    QVERIFY(!form->runActive());
-    QCOMPARE(form->Eungefaehr->text(), QString("   2"));
-  }
-
-  void localeChangeDuringARunShowsAtTheNextReport() {
-    enterALongRun();
-    QStringList seen;
-    atNextReport([&] {
-      seen << form->Es->text();
-      setNumberLocale("de_DE.UTF-8", "");
-      atNextReport([&] {
-        atNextReport([&] {
-          seen << form->Es->text();
-          click(form->Button2);
-        });
-      });
-    });
-    click(form->Button1);
-    QCOMPARE(seen.size(), 2);
-    QVERIFY2(seen[0].contains('.'), qPrintable(seen[0]));
-    QVERIFY2(seen[1].contains(',') && !seen[1].contains('.'), qPrintable(seen[1]));
-  }
-
   void runAcrossMidnightShowsTheTrueElapsedTime() {
     int calls = 0;
     form->setClock([&calls] { return calls++ == 0 ? 86399 : 2; });  // 23:59:59, then 00:00:02
@@ -321,93 +282,7 @@ class WindowTest : public QObject {
     QCOMPARE(form->EZeit->text(), QString("  3"));
   }
 
-  void manyStopsAndRechnesDuringARunLeaveTheWindowWorking() {
-    enterALongRun();
-    atNextReport([this] {
-      for (int i = 0; i < 3; ++i) click(form->Button1);
-      for (int i = 0; i < 5; ++i) click(form->Button2);
-      for (int i = 0; i < 3; ++i) click(form->Button1);
-    });
-    click(form->Button1);
-    QVERIFY(!form->runActive());
-    QVERIFY(boxes->messages.isEmpty() && boxes->errors.isEmpty());
-    QVERIFY(form->En->text().endsWith(" 000 000"));
-    QCOMPARE(form->Ea->text(), QString("40"));
-    form->Ea->setText("3");
-    click(form->Button1);
-    QCOMPARE(boxes->messages, QStringList{"Fertig"});
-    QCOMPARE(form->Eungefaehr->text(), QString("   11"));
-  }
-
-  void titleIsTheExecutableName() {
-    QCOMPARE(applicationTitleFor("C:/Programme/RECHNER.EXE"), QString("Rechner"));
-    QCOMPARE(applicationTitleFor("Reihe.Test.exe"), QString("Reihe"));
-    QCOMPARE(applicationTitleFor("/usr/bin/Reihe"), QString("Reihe"));
-    QCOMPARE(applicationTitleFor("/usr/bin/gelvante-reihe"), QString("gelvante-reihe"));
-    QCOMPARE(applicationTitleFor("/opt/.x"), QString(""));
-    QCOMPARE(applicationTitle(), QString("window_tests"));
-  }
-
-  void realMessageBoxKeepsTheRunWaitingUntilOk() {
-    useRealBoxes();
-    form->Ea->setText("1");
-    QString caption, text;
-    QMessageBox::Icon icon{};
-    int buttons = 0;
-    int width = 0, captionWidth = 0;
-    bool windowBlocked = false;
-    whenBoxOpens([&](QMessageBox* box) {
-      caption = box->windowTitle();
-      text = box->text();
-      icon = box->icon();
-      buttons = static_cast<int>(box->buttons().size());
-      windowBlocked = form->runActive() && box->isModal();
-      width = box->width();
-      QFont titleFont = QApplication::font();  // a title bar's, about
-      titleFont.setBold(true);
-      captionWidth = QFontMetrics(titleFont).horizontalAdvance(caption);
-      QTest::keyClick(box, Qt::Key_Return);
-    });
-    click(form->Button1);
-    QCOMPARE(caption, applicationTitle());
-    QCOMPARE(text, QString("Fertig"));
-    QCOMPARE(icon, QMessageBox::NoIcon);
-    QCOMPARE(buttons, 1);
-    QVERIFY(windowBlocked);
-    QVERIFY(!form->runActive());
-    // The title bar shows the caption beside its icon and buttons.
-    QVERIFY2(width >= captionWidth + 200, qPrintable(QString::number(width)));
-  }
-
-  void realErrorBoxHasTheStopIcon() {
-    useRealBoxes();
-    form->Ea->setText("11358");
-    QString text;
-    QMessageBox::Icon icon{};
-    whenBoxOpens([&](QMessageBox* box) {
-      text = box->text();
-      icon = box->icon();
-      QTest::keyClick(box, Qt::Key_Escape);
-    });
-    click(form->Button1);
-    QCOMPARE(text, QString("Gleitkommaüberlauf."));
-    QCOMPARE(icon, QMessageBox::Critical);
-  }
-
-  void pastedTextIsTakenWhole() {
-    // Cut at the edit box's default 32 767 characters this would read a = 1.
-    const QString pasted = QString(32766, '0') + "15";
-    QGuiApplication::clipboard()->setText(pasted);
-    form->activateWindow();
-    form->Ea->setFocus();
-    form->Ea->selectAll();
-    QTest::keySequence(form->Ea, QKeySequence::Paste);
-    QCOMPARE(form->Ea->text().size(), pasted.size());
-    click(form->Button1);
-    QCOMPARE(boxes->messages, QStringList{"Fertig"});
-    QCOMPARE(form->En->text(), QString(" 1 835 421"));
-    QCOMPARE(form->Eungefaehr->text(), QString(" 1 835 421"));
-  }
+  // The pace: fast, or step by step from the command line.
 
   void bothPacesEndFifteenAlike_data() {
     QTest::addColumn<bool>("stepByStep");
@@ -451,11 +326,213 @@ class WindowTest : public QObject {
     QCOMPARE(readStartOptions({"Reihe", "--step-by-step"}).pace, series::Pace::StepByStep);
   }
 
-  void applicationNamesItsDesktopEntryAndVersion() {
-    QCOMPARE(QGuiApplication::desktopFileName(), QString("de.gelvante.reihe"));
-    QVERIFY(QFile::exists(REIHE_SOURCE_DIR "/packaging/" + QGuiApplication::desktopFileName() +
-                          ".desktop"));
-    QCOMPARE(QCoreApplication::applicationVersion(), QString(REIHE_PROJECT_VERSION));
+  // A person during a run: "Stop", "Rechne" again, closing the window.
+
+  void stopEndsARunAtAReport() {
+    enterALongRun();
+    atNextReport([this] { click(form->Button2); });
+    click(form->Button1);
+    QVERIFY(boxes->messages.isEmpty());
+    QVERIFY(!form->runActive());
+    QVERIFY(form->En->text().endsWith(" 000 000"));
+    // Stop with no run does nothing visible; the next run starts normally.
+    click(form->Button2);
+    form->Ea->setText("2");
+    click(form->Button1);
+    QCOMPARE(boxes->messages, QStringList{"Fertig"});
+    QCOMPARE(form->Eungefaehr->text(), QString("   4"));
+  }
+
+  void rechneDuringARunStartsNoSecondRun() {
+    enterALongRun();
+    atNextReport([this] {
+      form->Ea->setText("1");  // a nested run of a = 1 would end in "Fertig" at once
+      click(form->Button1);
+      atNextReport([this] { click(form->Button2); });
+    });
+    click(form->Button1);
+    QVERIFY(boxes->messages.isEmpty());
+    QVERIFY(form->En->text().endsWith(" 000 000"));
+  }
+
+  void manyStopsAndRechnesDuringARunLeaveTheWindowWorking() {
+    enterALongRun();
+    atNextReport([this] {
+      for (int i = 0; i < 3; ++i) click(form->Button1);
+      for (int i = 0; i < 5; ++i) click(form->Button2);
+      for (int i = 0; i < 3; ++i) click(form->Button1);
+    });
+    click(form->Button1);
+    QVERIFY(!form->runActive());
+    QVERIFY(boxes->messages.isEmpty() && boxes->errors.isEmpty());
+    QVERIFY(form->En->text().endsWith(" 000 000"));
+    QCOMPARE(form->Ea->text(), QString("40"));
+    form->Ea->setText("3");
+    click(form->Button1);
+    QCOMPARE(boxes->messages, QStringList{"Fertig"});
+    QCOMPARE(form->Eungefaehr->text(), QString("   11"));
+  }
+
+  void closingDuringARunStopsItAndEndsTheProgram() {
+    // As in the program: the run starts inside the event loop, and the loop must
+    // end once the window is closed (a hang here fails the test by its timeout).
+    qApp->setQuitOnLastWindowClosed(true);
+    enterALongRun();
+    QTimer::singleShot(0, [this] {
+      atNextReport([this] { form->close(); });
+      click(form->Button1);
+    });
+    const int status = qApp->exec();
+    qApp->setQuitOnLastWindowClosed(false);
+    QCOMPARE(status, 0);
+    QVERIFY(!form->isVisible());
+    QVERIFY(!form->runActive());
+    QVERIFY(boxes->messages.isEmpty() && boxes->errors.isEmpty());
+  }
+
+  // The real message and error boxes.
+
+  void realMessageBoxKeepsTheRunWaitingUntilOk() {
+    useRealBoxes();
+    form->Ea->setText("1");
+    QString caption, text;
+    QMessageBox::Icon icon{};
+    int buttons = 0;
+    int width = 0, captionWidth = 0;
+    bool windowBlocked = false;
+    whenBoxOpens(form, [&](QMessageBox* box) {
+      caption = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      buttons = static_cast<int>(box->buttons().size());
+      windowBlocked = form->runActive() && box->isModal();
+      width = box->width();
+      QFont titleFont = QApplication::font();  // a title bar's, about
+      titleFont.setBold(true);
+      captionWidth = QFontMetrics(titleFont).horizontalAdvance(caption);
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    click(form->Button1);
+    QCOMPARE(caption, applicationTitle());
+    QCOMPARE(text, QString("Fertig"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(buttons, 1);
+    QVERIFY(windowBlocked);
+    QVERIFY(!form->runActive());
+    // The title bar shows the caption beside its icon and buttons.
+    QVERIFY2(width >= captionWidth + 200, qPrintable(QString::number(width)));
+  }
+
+  void realErrorBoxHasTheStopIcon() {
+    useRealBoxes();
+    form->Ea->setText("11358");
+    QString text;
+    QMessageBox::Icon icon{};
+    whenBoxOpens(form, [&](QMessageBox* box) {
+      text = box->text();
+      icon = box->icon();
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+    click(form->Button1);
+    QCOMPARE(text, QString("Gleitkommaüberlauf."));
+    QCOMPARE(icon, QMessageBox::Critical);
+  }
+
+  void closingWhileAMessageBoxIsOpenEndsTheProgramOnceItIsClosed() {
+    useRealBoxes();
+    qApp->setQuitOnLastWindowClosed(true);
+    form->Ea->setText("1");
+    whenBoxOpens(form, [this](QMessageBox* box) {
+      form->close();
+      QTimer::singleShot(50, box, [box] { QTest::keyClick(box, Qt::Key_Return); });
+    });
+    QTimer::singleShot(0, [this] { click(form->Button1); });
+    const int status = qApp->exec();
+    qApp->setQuitOnLastWindowClosed(false);
+    QCOMPARE(status, 0);
+    QVERIFY(!form->isVisible());
+    QVERIFY(!form->runActive());
+    QCOMPARE(form->Eungefaehr->text(), QString("   2"));
+  }
+
+  // The boxes' title: the executable's name.
+
+  void titleIsTheExecutableName_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("upper case with extension") << "C:/Programme/RECHNER.EXE"
+                                               << "Rechner";
+    QTest::newRow("cut at the first dot") << "Reihe.Test.exe"
+                                          << "Reihe";
+    QTest::newRow("no extension") << "/usr/bin/Reihe"
+                                  << "Reihe";
+    QTest::newRow("first letter as it is") << "/usr/bin/gelvante-reihe"
+                                           << "gelvante-reihe";
+    QTest::newRow("dot in the directory") << "/opt/reihe.d/Reihe"
+                                          << "Reihe";
+    QTest::newRow("nothing before the dot") << "/opt/.x"
+                                            << "";
+    QTest::newRow("no path") << ""
+                             << "";
+  }
+  void titleIsTheExecutableName() {
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(applicationTitleFor(path), title);
+  }
+
+  void titleOfThisProgramIsItsExecutablesName() {
+    QCOMPARE(applicationTitle(), QString("window_tests"));
+  }
+
+  // The locale: the C library's decimal separator, Qt's own strings.
+
+  void decimalSeparatorIsTheCLibrarys_data() {
+    QTest::addColumn<QByteArray>("lcAll");
+    QTest::addColumn<QByteArray>("lcNumeric");
+    QTest::addColumn<QLocale>("qtLocale");
+    QTest::addColumn<QString>("separator");
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    // Qt's locale must not matter: the command line cannot see it.
+    QTest::newRow("German") << QByteArray("de_DE.UTF-8") << QByteArray() << english << ",";
+    QTest::newRow("German numbers") << QByteArray() << QByteArray("de_DE.UTF-8") << english << ",";
+    QTest::newRow("C, Qt German") << QByteArray("C.UTF-8") << QByteArray() << german << ".";
+    QTest::newRow("unknown locale") << QByteArray("xx_YY.UTF-8") << QByteArray() << german << ".";
+  }
+  void decimalSeparatorIsTheCLibrarys() {
+    QFETCH(QByteArray, lcAll);
+    QFETCH(QByteArray, lcNumeric);
+    QFETCH(QLocale, qtLocale);
+    QFETCH(QString, separator);
+    setNumberLocale(lcAll, lcNumeric);
+    {
+      TForm1 started;  // at start
+      QCOMPARE(QString::fromStdString(started.decimalSeparator()), separator);
+    }
+    form->setLocale(qtLocale);  // a LocaleChange: the separator is read again
+    form->Ea->setText("1");
+    click(form->Button1);
+    QCOMPARE(form->Es->text(), "1" + separator + "5");
+  }
+
+  void localeChangeDuringARunShowsAtTheNextReport() {
+    enterALongRun();
+    QStringList seen;
+    atNextReport([&] {
+      seen << form->Es->text();
+      setNumberLocale("de_DE.UTF-8", "");
+      atNextReport([&] {
+        atNextReport([&] {
+          seen << form->Es->text();
+          click(form->Button2);
+        });
+      });
+    });
+    click(form->Button1);
+    QCOMPARE(seen.size(), 2);
+    QVERIFY2(seen[0].contains('.'), qPrintable(seen[0]));
+    QVERIFY2(seen[1].contains(',') && !seen[1].contains('.'), qPrintable(seen[1]));
   }
 
   void qtStringsAreGermanInAGermanLocale_data() {
@@ -472,49 +549,18 @@ class WindowTest : public QObject {
     QTranslator translator;  // removes itself when it goes
     if (loadQtTranslation(translator, locale)) QCoreApplication::installTranslator(&translator);
     std::unique_ptr<QMenu> menu(form->Ea->createStandardContextMenu());
-    QCOMPARE(menu->actions().value(0)->text().section('\t', 0, 0), undo);
+    const QList<QAction*> actions = menu->actions();
+    QVERIFY(!actions.isEmpty());
+    QCOMPARE(actions.first()->text().section('\t', 0, 0), undo);
   }
 
-  void editBoxesAreNamedByTheirLabels_data() {
-    QTest::addColumn<QString>("name");  // the row is the box
-    QTest::newRow("Ea") << QString("a=");
-    QTest::newRow("En") << QString("n =");
-    QTest::newRow("Es") << QString("s =");
-    QTest::newRow("Eungefaehr") << QString("für ungefähr n=");
-    QTest::newRow("EZeit") << QString("Zeit");
-  }
-  void editBoxesAreNamedByTheirLabels() {
-    QFETCH(QString, name);
-    auto* edit = form->findChild<QLineEdit*>(QTest::currentDataTag());
-    QVERIFY(edit);
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
-    QVERIFY(accessible);
-    QCOMPARE(accessible->text(QAccessible::Name).trimmed(), name);
-  }
+  // The application: its desktop entry and version.
 
-  void titleStaysBlackOnAquaUnderADarkPalette() {
-    // As a dark desktop theme gives it: the application's palette from the start.
-    const QPalette saved = QApplication::palette();
-    QPalette dark(QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
-    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
-    QApplication::setPalette(dark);
-    const auto restore = qScopeGuard([saved] { QApplication::setPalette(saved); });
-    TForm1 darkForm;
-    darkForm.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&darkForm));
-    const QImage title = darkForm.Label5->grab().toImage();
-    // Black antialiased on aqua mixes to (0, g, g): no red anywhere, and some black.
-    int reddest = 0, darkest = 255;
-    for (int y = 0; y < title.height(); ++y) {
-      for (int x = 0; x < title.width(); ++x) {
-        const QColor c = title.pixelColor(x, y);
-        reddest = std::max(reddest, c.red());
-        darkest = std::min(darkest, c.green());
-      }
-    }
-    QVERIFY2(reddest <= 8, qPrintable(QString::number(reddest)));
-    QVERIFY2(darkest <= 32, qPrintable(QString::number(darkest)));
+  void applicationNamesItsDesktopEntryAndVersion() {
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("de.gelvante.reihe"));
+    QVERIFY(QFile::exists(REIHE_SOURCE_DIR "/packaging/" + QGuiApplication::desktopFileName() +
+                          ".desktop"));
+    QCOMPARE(QCoreApplication::applicationVersion(), QString(REIHE_PROJECT_VERSION));
   }
 
  private:

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <limits>
 
@@ -48,11 +49,7 @@ void TForm1::Button1Click() {
   // The run dispatches events at its reports; a click on "Rechne" then must not
   // start a second run inside the first.
   if (runActive_) return;
-  runActive_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{runActive_};
+  const QScopedValueRollback<bool> active(runActive_, true);
   FormRunView view(*this, clock_);
   series::runSeries(view, StopRequested, pace_);
 }

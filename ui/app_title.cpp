@@ -4,8 +4,8 @@
 #include <QFileInfo>
 
 QString applicationTitleFor(const QString& executablePath) {
-  QString name = QFileInfo(executablePath).fileName();
-  name.truncate(name.indexOf('.') < 0 ? name.size() : name.indexOf('.'));
+  // Up to the first ".", not the last: "Reihe.Test.exe" is "Reihe".
+  const QString name = QFileInfo(executablePath).baseName();
   if (name.isEmpty()) return name;
   return name.left(1) + name.mid(1).toLower();
 }
