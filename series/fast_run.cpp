@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "series/bisection.h"
 #include "series/bits.h"
 #include "series/bulk_kernels.h"
 #include "series/class_walk.h"
@@ -13,32 +14,214 @@
 #include "series/step.h"
 #include "series/step_classes.h"
 
+// Why the fast run gives the plain loop's n and s.
+//
+// The plain loop (runPlainSteps) takes one exact step s = addTerm(s, n) after
+// another (series/step.h: 1/n rounded to 64 bits, the sum rounded to 64 bits,
+// that to a double) and shows a report at every report point. The fast run
+// reaches the same n and s at every report point it shows and the same finishing
+// n, taking most steps in bulk. In the order a reader needs them:
+//
+// Step 1: s is a whole number of ulps within a binade. For s in [2^e, 2^(e+1))
+// the doubles are 2^e + k ulp, ulp = 2^(e-52), k < 2^52 (kBinadeUlps). A step
+// adds 1/n > 0 and never takes s down; while s stays in its binade, a step adds
+// a whole number of ulps. So the engine holds s as its ulps above 2^e and adds
+// whole numbers (Binade).
+//
+// Step 2: the first rounding does not depend on s. 1/n is rounded to 64 bits
+// before it meets s, so what the step adds is decided by n and, through the
+// second rounding, by s.
+//
+// Step 3: only the tie of the second rounding sees the parity of s. In the
+// binade of s the 64-bit values are the multiples of ulp / 2048, and s is one of
+// them, so rounding s + 1/n to 64 bits rounds 1/n alone on that grid, as long as
+// the sum stays below 2^(e+1): every step taken in bulk starts at least its
+// largest increment plus kTopClearance ulps below the top; steps nearer the top
+// are exact steps. The rounding to a double then adds a whole number of ulps
+// decided by n alone, except where the 64-bit sum lies exactly halfway between
+// two doubles: the tie goes to the even one, so the increment depends on the
+// parity of s, and after such a step s is even. The step to n thus has a class,
+// its increments from an even and from an odd s (StepClass).
+//
+// Step 4: a class never grows with n, so it is an interval of n. 1/n falls as n
+// grows, and each rounding keeps the order, so the increments never grow; the n
+// of one class follow each other. Inside a class every step but the first adds
+// the increment of an even s (Step 3), so the s of a whole class is one
+// multiplication: stretch() takes a class, or what of it lies before the next
+// limit, in one go, and class_walk takes many whole classes. Where each class
+// ends has a closed form for 1 <= e <= 63, proven in step_classes.cpp; in
+// [1, 2) the end is searched with exact steps (Binade::lastOfClass).
+//
+// Step 5: the increments computed ahead of the sum are exact outside a margin
+// around a half. Where classes are shorter than a few steps, the increment of
+// each step is the nearest integer to R = 2^(52-e) / n unless R lies within
+// 1/4096 of a half (Step 3 of step_classes.cpp, divided by 4096). The kernels
+// compute R within kQuotientError for R <= kLargestRatio and call a step sure
+// only when it lies more than that error inside the class (kSure,
+// series/bulk_kernels.h); an unsure step takes its class from the closed form,
+// or is an exact step. So a block's sum is the sum of its steps' increments.
+//
+// Step 6: passing over report points in bulk cannot change n or s. A report
+// reads n and s and writes the boxes; nothing of it flows back into the sum. So
+// the steps between two reports can be grouped in any way, and a report point
+// passed over is only a point whose boxes nobody sees: for a view that sees
+// every report (seesEveryReport) each is shown; otherwise the one it asks for
+// (reportWantedAt), the ones refreshDue() asks for, the last one, and a failing
+// one with the one before it. The s at a point inside a stretch is the
+// stretch's s at that n (Step 4).
+//
+// Step 7: the first overflowing report is found exactly. A report fails where
+// its estimate, exp(ln n + (a - s)) in extended precision, overflows. Over a
+// range of points s never falls and ln n grows, so ln(last n) + (a - first s)
+// bounds the exponent of every point of the range; where that bound, computed in
+// doubles, stays kOverflowMargin below the overflow, no point of the range can
+// fail. Other ranges are halved until a point is decided by the exact test
+// (estimateOverflows); where s stands still the exponent grows with n and the
+// first failing point is a bisection. The report before a failing one is shown
+// first, as a run that shows every report leaves it in the boxes.
+//
+// Step 8: at n = 2^64 - 1 the run is frozen: the next step would add 2^-64,
+// less than half an ulp of any s >= 1, and the extended n stops growing.
+
 namespace series {
 namespace {
 
 namespace rp = report_points;
 
-constexpr std::uint64_t kLastN = UINT64_MAX;  // 2^64 - 1; one step more and n stops
+constexpr std::uint64_t kLastN = UINT64_MAX;  // 2^64 - 1 (Step 8)
 
-// Where classes are at least this long on average, taking them whole beats
-// stepping (a class costs a division, a step in a block well under a nanosecond).
+// Speed only, none of these carries exactness: where classes are at least this
+// long on average, taking them whole beats stepping (a class costs a division, a
+// step in a block well under a nanosecond).
 constexpr double kStretchWorthIt = 4;
-// From here on the increments are computed ahead of the sum, a block at a time.
+// From here on the increments are computed ahead of the sum, where the kernels'
+// ratio condition holds (Step 5; tested at run time).
 constexpr std::uint64_t kAheadFrom = 8192;
 // Classes walked in one go before the view is asked whether to refresh.
 constexpr std::uint64_t kWalkAtMost = 65536;
-// s never falls, so over a range of report points ln n + (a - s) is at most
-// ln(last n) + (a - first s). Ranges that stay this far below the overflow are
-// passed in one test; the margin covers the rounding of those double
-// operations many times over, and ranges that come nearer are decided by the
-// exact estimates.
+
+// The margin of Step 7. The bound is a double sum of a logarithm below 45, a
+// difference a - s with |a| < 2^31 and s < 64, and their sum near 11356: each
+// rounded once, and log within a few ulps, far less than 2^-20 in all.
 constexpr double kOverflowMargin = 1e-3;
+static_assert(kOverflowMargin > 0x1p-20, "the margin must cover the bound's roundings");
+// ln 2^64 = 44.36: an exponent room beyond this passes every n.
+constexpr double kBeyondLnOf2To64 = 45;
+// exp() of the double room is good to a few ulps; this much lower is safely below.
+constexpr double kBelowExp = 1 - 1e-12;
 
 // The first n from which stretches in the binade of 2^e are long enough: a class
 // lasts about n^2 * ulp steps.
-std::uint64_t stretchesFrom(int e) {
-  return static_cast<std::uint64_t>(std::sqrt(kStretchWorthIt * std::ldexp(1.0, 52 - e)));
+std::uint64_t stretchesFrom(const Binade& b) {
+  return static_cast<std::uint64_t>(std::sqrt(kStretchWorthIt * b.ulpsPerUnit()));
 }
+
+// s along a stretch: after the step to n it is base + ulps + inc (n - from), as
+// bits of doubles (Step 4); inc = 0 for an s that stands.
+struct Line {
+  std::uint64_t base;
+  std::uint64_t from;
+  std::uint64_t ulps;
+  std::uint64_t inc;
+  double operator()(std::uint64_t n) const { return fromBits(base + ulps + inc * (n - from)); }
+  static Line constant(double s) { return {bitsOf(s), 0, 0, 0}; }
+};
+
+// Steps inside one binade up to a limit, their increments computed ahead of the
+// sum (Step 5): blocks whose steps are all sure, and whose sum stays clear of the
+// binade's top and of a, are added in one go; in the other blocks each step is
+// taken by its increment, its class from the closed form where it is unsure, or
+// as an exact step.
+class StepsAhead {
+ public:
+  StepsAhead(const Binade& b, double a, RunPoint from)
+      : binade_(b),
+        baseBits_(bitsOf(b.base())),
+        aUlps_(a < 2 * b.base() ? bitsOf(a) - baseBits_ : UINT64_MAX),
+        n_(from.n),
+        ulps_(bitsOf(from.s) - baseBits_) {}
+
+  // Up to n == limit, or to the first step that leaves the binade or passes a.
+  void to(std::uint64_t limit) {
+    alignas(64) std::uint64_t sums[kBatch];
+    while (n_ < limit && left_.n == 0) {
+      const std::uint64_t blocks = (limit - n_) / kernels::kBlock;
+      if (blocks == 0) {
+        oneByOne(static_cast<int>(limit - n_));
+        return;
+      }
+      const int count = static_cast<int>(std::min<std::uint64_t>(blocks, kBatch));
+      blockSums_(static_cast<double>(n_ + 1), binade_.ulpsPerUnit(), count, sums);
+      for (int b = 0; b < count && left_.n == 0; ++b) {
+        // An unsure block's flag makes `after` fail both tests.
+        const std::uint64_t after = ulps_ + sums[b];
+        if (clearOfTop(after) && after <= aUlps_) {
+          ulps_ = after;
+          n_ += kernels::kBlock;
+        } else {
+          oneByOne(kernels::kBlock);
+        }
+      }
+    }
+  }
+
+  // Where the steps ended.
+  RunPoint where() const {
+    return left_.n != 0 ? left_ : RunPoint{n_, fromBits(baseBits_ + ulps_)};
+  }
+
+ private:
+  static constexpr int kBatch = 64;  // blocks summed per call of the kernel
+
+  // Every step of a range starts below the s it ends with, and adds less.
+  static bool clearOfTop(std::uint64_t after) { return after + kTopClearance <= kBinadeUlps; }
+
+  // The steps to n_ + 1 .. n_ + count, one at a time, until one leaves the
+  // binade or passes a.
+  void oneByOne(int count) {
+    alignas(64) std::uint64_t incs[kernels::kBlock];
+    increments_(static_cast<double>(n_ + 1), binade_.ulpsPerUnit(), count, incs);
+    for (int i = 0; i < count; ++i) {
+      const std::uint64_t n = n_ + 1;
+      const std::uint64_t inc = sureIncrement(incs[i], n);
+      if (inc == kernels::kUnsure) {
+        const double s = addTerm(fromBits(baseBits_ + ulps_), n);  // an exact step
+        if (std::ilogb(s) != binade_.exponent()) {
+          left_ = {n, s};
+          return;
+        }
+        ulps_ = bitsOf(s) - baseBits_;
+      } else {
+        ulps_ += inc;
+      }
+      n_ = n;
+      if (ulps_ > aUlps_) {
+        left_ = {n, fromBits(baseBits_ + ulps_)};
+        return;
+      }
+    }
+  }
+
+  // The kernel's increment of the step to n from this s, its class from the
+  // closed form where the kernel is unsure; kUnsure where the step must be exact.
+  std::uint64_t sureIncrement(std::uint64_t inc, std::uint64_t n) const {
+    if (inc == kernels::kUnsure && binade_.hasClosedForm()) {
+      const StepClass c = binade_.classByFormula(n);
+      if (!clearOfTop(ulps_ + static_cast<std::uint64_t>(c.largest()))) return kernels::kUnsure;
+      inc = static_cast<std::uint64_t>((ulps_ & 1) ? c.fromOdd : c.fromEven);
+    }
+    return inc == kernels::kUnsure || !clearOfTop(ulps_ + inc) ? kernels::kUnsure : inc;
+  }
+
+  const Binade& binade_;
+  const kernels::BlockSums blockSums_ = kernels::chosen().blockSums;
+  const kernels::Increments increments_ = kernels::chosen().increments;
+  const std::uint64_t baseBits_;
+  const std::uint64_t aUlps_;  // a in ulps of the binade; UINT64_MAX where a lies above it
+  std::uint64_t n_;
+  std::uint64_t ulps_;
+  RunPoint left_;  // the step that left the binade or passed a; n == 0 for none
+};
 
 class FastRun {
  public:
@@ -56,35 +239,54 @@ class FastRun {
 
  private:
   enum class Next { Go, Stopped };
+  // What one advance of the run did: whether s passed a, and whether "Stop" came
+  // with a report on the way.
+  struct Advance {
+    bool finished = false;
+    Next next = Next::Go;
+  };
+  // A stretch taken: how far it went, and the report points it passed.
+  struct Stretch {
+    bool finished;
+    std::uint64_t firstPoint;  // report points by number; none where first > last
+    std::uint64_t lastPoint;
+    Line s;
+  };
 
-  // Literal steps up to n == limit or the finish; true when s passed a.
-  bool plainSteps(std::uint64_t limit);
-  // The same steps, their increments computed ahead of the sum; may stop short
-  // of limit where s leaves its binade.
+  // From n_ to the next place where the run must look: by classes where they
+  // are long (Step 4), by steps elsewhere.
+  Advance advance();
+  Advance byClasses();
+  Advance bySteps();
+  // Exact steps up to n == limit or the finish; true when s passed a.
+  bool exactSteps(std::uint64_t limit);
+  // The same steps, their increments computed ahead of the sum (Step 5); may
+  // stop short of limit where s leaves its binade.
   bool stepsAhead(std::uint64_t limit);
-  // One stretch of equal increments, its report points, its finish.
-  template <class Report>
-  bool stretch(Report&& onPoints);
+  // One stretch of equal increments, or its part before the finish.
+  Stretch stretch();
   // Whole classes one after another while no report is to be shown; false
   // where the next class must be taken by stretch().
   bool walk(Next& next);
   // The largest n up to which report points can be passed over from here
   // without one whose estimate might overflow.
   std::uint64_t lastPassableN() const;
+  RunOutcome endFrozen();
 
-  // Report points first..last (by number) with s(n) from `sAt`.
+  // The run has reached report points first..last (by number), s(n) from `sAt`:
+  // each is shown or passed over as the view wants (Step 6).
   template <class SAt>
-  Next reportPoints(std::uint64_t first, std::uint64_t last, const SAt& sAt);
+  Next reachPoints(std::uint64_t first, std::uint64_t last, const SAt& sAt);
   template <class SAt>
   Next passOver(std::uint64_t first, std::uint64_t last, const SAt& sAt);
   template <class SAt>
   std::uint64_t firstOverflow(std::uint64_t first, std::uint64_t last, const SAt& sAt) const;
-  // Writes and dispatches the report at n; Stopped when "Stop" came with it.
-  Next show(std::uint64_t n, double s);
-  // Before a report that will fail, writes the report before it in full, as a
-  // run that writes every report leaves the boxes.
-  Next showPointBeforeFailure(std::uint64_t n, double s);
-  void write(std::uint64_t n, double s);
+  // Shows the report at n; Stopped when "Stop" came with it.
+  Next showReport(std::uint64_t n, double s);
+  // Before a report that will fail, shows the last point passed over, as a run
+  // that shows every report leaves the boxes.
+  Next showLastBeforeFailing(std::uint64_t n, double s);
+  void writeReport(std::uint64_t n, double s);
   RunOutcome finish(std::uint64_t n, double s);
 
   // The binade of s, with what depends on it alone.
@@ -93,7 +295,7 @@ class FastRun {
     if (e == binade_.exponent() && top_ != 0) return;
     binade_ = Binade(e);
     top_ = 2 * binade_.base();
-    stretchesFrom_ = stretchesFrom(e);
+    stretchesFrom_ = stretchesFrom(binade_);
     knownClassAt_ = 0;
   }
 
@@ -118,46 +320,61 @@ class FastRun {
 RunOutcome FastRun::run() {
   if (stop_) return RunOutcome::Stopped;
   while (!frozen_) {
-    const std::uint64_t before = n_;
-    bool finished;
-    Next next = Next::Go;
-    if (n_ >= 1) enterBinadeOf(s_);
-    if (n_ >= 1 && n_ >= stretchesFrom_) {
-      finished = false;
-      if (!walk(next)) {
-        finished = stretch([&](std::uint64_t first, std::uint64_t last, auto sAt) {
-          next = reportPoints(first, last, sAt);
-        });
-      }
-    } else {
-      std::uint64_t limit = rp::pointAfter(n_);  // kLastN where no point follows
-      if (n_ >= 1 && stretchesFrom_ > n_ && stretchesFrom_ < limit) limit = stretchesFrom_;
-      // The kernels' quotients are exact enough for ratios up to kLargestRatio.
-      const bool ahead =
-          n_ >= kAheadFrom && std::ldexp(1.0, 52 - binade_.exponent()) <=
-                                  kernels::kLargestRatio * static_cast<double>(n_ + 1);
-      if (n_ < kAheadFrom && kAheadFrom < limit) limit = kAheadFrom;
-      finished = ahead ? stepsAhead(limit) : plainSteps(limit);
-      const std::uint64_t first = rp::countUpTo(before) + 1, last = rp::countUpTo(n_);
-      if (first <= last) next = reportPoints(first, last, [this](std::uint64_t) { return s_; });
-    }
+    const Advance step = advance();
     // The finish test follows the report of the same step: a stop pressed during
     // the report of the finishing n still lets that step finish.
-    if (next == Next::Stopped && !(finished && shownN_ == n_)) return RunOutcome::Stopped;
-    if (finished) return finish(n_, s_);
-    // The step to 2^64 adds 2^-64, less than half an ulp of any s >= 1.
-    if (n_ == kLastN) frozen_ = true;
+    if (step.next == Next::Stopped && !(step.finished && shownN_ == n_)) {
+      return RunOutcome::Stopped;
+    }
+    if (step.finished) return finish(n_, s_);
+    if (n_ == kLastN) frozen_ = true;  // Step 8
   }
+  return endFrozen();
+}
+
+FastRun::Advance FastRun::advance() {
+  if (n_ >= 1) enterBinadeOf(s_);
+  return n_ >= 1 && n_ >= stretchesFrom_ ? byClasses() : bySteps();
+}
+
+FastRun::Advance FastRun::byClasses() {
+  Advance done;
+  if (walk(done.next)) return done;
+  const Stretch taken = stretch();
+  done.finished = taken.finished;
+  if (taken.firstPoint <= taken.lastPoint) {
+    done.next = reachPoints(taken.firstPoint, taken.lastPoint, taken.s);
+  }
+  return done;
+}
+
+FastRun::Advance FastRun::bySteps() {
+  const std::uint64_t before = n_;
+  std::uint64_t limit = rp::pointAfter(n_);  // kLastN where no point follows
+  if (n_ >= 1 && stretchesFrom_ > n_) limit = std::min(limit, stretchesFrom_);
+  if (n_ < kAheadFrom) limit = std::min(limit, kAheadFrom);
+  // The kernels' quotients are exact enough for ratios up to kLargestRatio.
+  const bool ahead = n_ >= kAheadFrom &&
+                     binade_.ulpsPerUnit() <= kernels::kLargestRatio * static_cast<double>(n_ + 1);
+  Advance done;
+  done.finished = ahead ? stepsAhead(limit) : exactSteps(limit);
+  // The steps end at the next report point at the latest: s there is s_.
+  const std::uint64_t first = rp::countUpTo(before) + 1, last = rp::countUpTo(n_);
+  if (first <= last) done.next = reachPoints(first, last, Line::constant(s_));
+  return done;
+}
+
+RunOutcome FastRun::endFrozen() {
   // Nothing can change any more: leave the last report point in the boxes.
   if (lastPoint_.n > 0 && lastPoint_.n != shownN_ &&
-      show(lastPoint_.n, lastPoint_.s) == Next::Stopped) {
+      showReport(lastPoint_.n, lastPoint_.s) == Next::Stopped) {
     return RunOutcome::Stopped;
   }
   ShowFrozen(s_, view_);
   return RunOutcome::Frozen;
 }
 
-bool FastRun::plainSteps(std::uint64_t limit) {
+bool FastRun::exactSteps(std::uint64_t limit) {
   std::uint64_t n = n_;
   double s = s_;
   bool finished = false;
@@ -175,102 +392,30 @@ bool FastRun::plainSteps(std::uint64_t limit) {
 }
 
 bool FastRun::stepsAhead(std::uint64_t limit) {
-  // In ulps of s the step to n adds the nearest integer to 2^(52-e) / n wherever
-  // the kernels call it sure (series/bulk_kernels.h). Blocks whose steps are all
-  // sure, and whose sum stays clear of the binade's top and of a, are added in
-  // one go; in the others the unsure steps are taken literally.
-  constexpr int kBatch = 64;  // blocks summed per call
-  const int e = std::ilogb(s_);
-  const Binade binade(e);
-  const std::uint64_t baseBits = bitsOf(binade.base());
-  const double ulpsPerUnit = std::ldexp(1.0, 52 - e);
-  const std::uint64_t aUlps = a_ < 2 * binade.base() ? bitsOf(a_) - baseBits : UINT64_MAX;
-  std::uint64_t ulps = bitsOf(s_) - baseBits;
-  std::uint64_t n = n_;
-  // Every step of a range starts below the s it ends with, and adds less.
-  const auto clearOfTop = [](std::uint64_t after) { return after + kTopClearance <= kBinadeUlps; };
-  // Steps n + 1 .. n + count one by one; true where the run leaves the binade or
-  // passes a there, with n_ and s_ set.
-  const kernels::Increments increments = kernels::chosen().increments;
-  alignas(64) std::uint64_t incs[kernels::kBlock];
-  bool finished = false;
-  const auto stepOneByOne = [&](int count) {
-    increments(static_cast<double>(n + 1), ulpsPerUnit, count, incs);
-    for (int i = 0; i < count; ++i) {
-      std::uint64_t inc = incs[i];
-      if (inc == kernels::kUnsure && binade.hasClosedForm()) {
-        // The class by its closed form, and from it the step from this s.
-        const StepClass c = binade.classByFormula(n + 1 + i);
-        inc = static_cast<std::uint64_t>((ulps & 1) ? c.fromOdd : c.fromEven);
-        if (!clearOfTop(ulps + static_cast<std::uint64_t>(c.largest()))) inc = kernels::kUnsure;
-      }
-      if (inc == kernels::kUnsure || !clearOfTop(ulps + inc)) {
-        const double s = addTerm(fromBits(baseBits + ulps), n + 1 + i);
-        if (std::ilogb(s) != e) {
-          n_ = n + 1 + i;
-          s_ = s;
-          finished = s > a_;
-          return true;
-        }
-        ulps = bitsOf(s) - baseBits;
-      } else {
-        ulps += inc;
-      }
-      if (ulps > aUlps) {
-        n_ = n + 1 + i;
-        s_ = fromBits(baseBits + ulps);
-        finished = true;
-        return true;
-      }
-    }
-    n += count;
-    return false;
-  };
-  const kernels::BlockSums blockSums = kernels::chosen().blockSums;
-  alignas(64) std::uint64_t sums[kBatch];
-  while (n < limit) {
-    const std::uint64_t rest = limit - n;
-    if (rest < kernels::kBlock) {
-      if (stepOneByOne(static_cast<int>(rest))) return finished;
-      break;
-    }
-    const int blocks =
-        rest / kernels::kBlock < kBatch ? static_cast<int>(rest / kernels::kBlock) : kBatch;
-    blockSums(static_cast<double>(n + 1), ulpsPerUnit, blocks, sums);
-    for (int b = 0; b < blocks; ++b) {
-      // An unsure block's flag makes `after` fail both tests.
-      const std::uint64_t after = ulps + sums[b];
-      if (!clearOfTop(after) || after > aUlps) {
-        if (stepOneByOne(kernels::kBlock)) return finished;
-      } else {
-        ulps = after;
-        n += kernels::kBlock;
-      }
-    }
-  }
-  n_ = n;
-  s_ = fromBits(baseBits + ulps);
-  return false;
+  StepsAhead steps(binade_, a_, {n_, s_});
+  steps.to(limit);
+  const RunPoint at = steps.where();
+  n_ = at.n;
+  s_ = at.s;
+  return s_ > a_;
 }
 
-template <class Report>
-bool FastRun::stretch(Report&& onPoints) {
+FastRun::Stretch FastRun::stretch() {
   const Binade& b = binade_;
   const std::uint64_t first = n_ + 1;
   const StepClass c = knownClassAt_ == first ? knownClass_ : b.classOf(first);
   const std::uint64_t base = bitsOf(b.base());
   const std::uint64_t s0 = bitsOf(s_) - base;  // s in ulps above 2^e
   // After a halfway step s is even, and every later step of the stretch adds the
-  // increment of an even s.
+  // increment of an even s (Step 3).
   const std::uint64_t firstInc = static_cast<std::uint64_t>((s0 & 1) ? c.fromOdd : c.fromEven);
   const std::uint64_t inc = static_cast<std::uint64_t>(c.fromEven);
-  // Stay clear of the binade's top, where the extended grid coarsens.
   const std::uint64_t clear = static_cast<std::uint64_t>(c.largest()) + kTopClearance;
-  if (s0 + clear > kBinadeUlps) {  // cross the edge with a literal step
-    const bool finished = plainSteps(first);
+  if (s0 + clear > kBinadeUlps) {  // near the top: one exact step across (Step 3)
+    const bool finished = exactSteps(first);
     const std::uint64_t k = rp::countUpTo(n_);
-    if (k > rp::countUpTo(n_ - 1)) onPoints(k, k, [this](std::uint64_t) { return s_; });
-    return finished;
+    const bool onPoint = k > rp::countUpTo(n_ - 1);
+    return {finished, onPoint ? k : 1, onPoint ? k : 0, Line::constant(s_)};
   }
   std::uint64_t cap = kLastN;
   if (inc > 0) {
@@ -282,7 +427,7 @@ bool FastRun::stretch(Report&& onPoints) {
   knownClassAt_ = last < cap ? last + 1 : 0;
 
   // s after the step to n, for n in first..last.
-  const auto ulpsAt = [=](std::uint64_t n) { return s0 + firstInc + inc * (n - first); };
+  const Line s{base, first, s0 + firstInc, inc};
   bool finished = false;
   if (a_ < top_) {
     const std::uint64_t aUlps = bitsOf(a_) - base;  // a >= s here, on the same grid
@@ -298,13 +443,10 @@ bool FastRun::stretch(Report&& onPoints) {
       knownClassAt_ = 0;
     }
   }
-  const std::uint64_t firstPoint = rp::countUpTo(n_) + 1, lastPoint = rp::countUpTo(last);
-  if (firstPoint <= lastPoint) {
-    onPoints(firstPoint, lastPoint, [&](std::uint64_t n) { return fromBits(base + ulpsAt(n)); });
-  }
+  const Stretch taken{finished, rp::countUpTo(n_) + 1, rp::countUpTo(last), s};
   n_ = last;
-  s_ = fromBits(base + ulpsAt(last));
-  return finished;
+  s_ = s(last);
+  return taken;
 }
 
 bool FastRun::walk(Next& next) {
@@ -335,7 +477,7 @@ bool FastRun::walk(Next& next) {
   knownClass_ = at.next.stepClass();
   if (passed.n != 0) {
     lastPoint_ = {passed.n, fromBits(base + passed.ulps)};
-    if (view_.refreshDue()) next = show(lastPoint_.n, lastPoint_.s);
+    if (view_.refreshDue()) next = showReport(lastPoint_.n, lastPoint_.s);
   }
   return true;
 }
@@ -344,32 +486,28 @@ std::uint64_t FastRun::lastPassableN() const {
   // The test of firstOverflow() solved for n: ln n + (a - s) below the limit.
   const double room = kOverflowingExponentAbout - kOverflowMargin - (a_ - s_);
   if (room <= 0) return 0;
-  if (room >= 45) return UINT64_MAX;  // beyond ln 2^64
-  const double n = std::exp(room) * (1 - 1e-12);
+  if (room >= kBeyondLnOf2To64) return UINT64_MAX;
+  const double n = std::exp(room) * kBelowExp;
   return n >= 0x1p64 ? UINT64_MAX : static_cast<std::uint64_t>(n);
 }
 
 template <class SAt>
-FastRun::Next FastRun::reportPoints(std::uint64_t first, std::uint64_t last, const SAt& sAt) {
+FastRun::Next FastRun::reachPoints(std::uint64_t first, std::uint64_t last, const SAt& sAt) {
   if (seesEvery_) {
     for (std::uint64_t k = first; k <= last; ++k) {
       const std::uint64_t n = rp::point(k);
-      if (show(n, sAt(n)) == Next::Stopped) return Next::Stopped;
+      if (showReport(n, sAt(n)) == Next::Stopped) return Next::Stopped;
     }
     return Next::Go;
   }
   // A point the view asks for (the command line's --stop-at) is always shown.
   const std::uint64_t wanted = view_.reportWantedAt();
-  if (wanted <= rp::point(last)) {
-    const std::uint64_t k = rp::firstAtOrAfter(wanted);
-    if (k >= first) {
-      if (k > first && passOver(first, k - 1, sAt) == Next::Stopped) return Next::Stopped;
-      const std::uint64_t n = rp::point(k);
-      if (show(n, sAt(n)) == Next::Stopped) return Next::Stopped;
-      return k < last ? passOver(k + 1, last, sAt) : Next::Go;
-    }
-  }
-  return passOver(first, last, sAt);
+  const std::uint64_t k = wanted <= rp::point(last) ? rp::firstAtOrAfter(wanted) : 0;
+  if (k < first) return passOver(first, last, sAt);
+  if (k > first && passOver(first, k - 1, sAt) == Next::Stopped) return Next::Stopped;
+  const std::uint64_t n = rp::point(k);
+  if (showReport(n, sAt(n)) == Next::Stopped) return Next::Stopped;
+  return k < last ? passOver(k + 1, last, sAt) : Next::Go;
 }
 
 template <class SAt>
@@ -380,16 +518,15 @@ FastRun::Next FastRun::passOver(std::uint64_t first, std::uint64_t last, const S
       const std::uint64_t before = rp::point(k - 1);
       lastPoint_ = {before, sAt(before)};
     }
-    return show(n, sAt(n));  // throws EOverflow, unless "Stop" came first
+    return showReport(n, sAt(n));  // throws EOverflow, unless "Stop" came first
   }
   const std::uint64_t n = rp::point(last);
   lastPoint_ = {n, sAt(n)};
-  return view_.refreshDue() ? show(lastPoint_.n, lastPoint_.s) : Next::Go;
+  return view_.refreshDue() ? showReport(lastPoint_.n, lastPoint_.s) : Next::Go;
 }
 
-// The first report point in first..last whose estimate overflows, 0 if none.
-// Ranges whose estimate stays clearly below the limit are passed in one test; only
-// those that come near it are split.
+// The first report point in first..last whose estimate overflows, 0 if none
+// (Step 7).
 template <class SAt>
 std::uint64_t FastRun::firstOverflow(std::uint64_t first, std::uint64_t last,
                                      const SAt& sAt) const {
@@ -404,39 +541,29 @@ std::uint64_t FastRun::firstOverflow(std::uint64_t first, std::uint64_t last,
   if (first == last) return overflowsAt(first) ? first : 0;
   if (sAt(nLast) == sFirst) {
     // s stands still: the estimate grows with n, the first overflow is a bisection.
-    if (!overflowsAt(last)) return 0;
-    std::uint64_t lo = first, hi = last;  // the answer lies in lo..hi
-    while (lo < hi) {
-      const std::uint64_t mid = lo + (hi - lo) / 2;
-      if (overflowsAt(mid)) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
-      }
-    }
-    return lo;
+    return overflowsAt(last) ? firstWhere(first, last, overflowsAt) : 0;
   }
   const std::uint64_t mid = first + (last - first) / 2;
   if (const std::uint64_t k = firstOverflow(first, mid, sAt)) return k;
   return firstOverflow(mid + 1, last, sAt);
 }
 
-FastRun::Next FastRun::show(std::uint64_t n, double s) {
-  if (showPointBeforeFailure(n, s) == Next::Stopped) return Next::Stopped;
-  write(n, s);
+FastRun::Next FastRun::showReport(std::uint64_t n, double s) {
+  if (showLastBeforeFailing(n, s) == Next::Stopped) return Next::Stopped;
+  writeReport(n, s);
   return stop_ ? Next::Stopped : Next::Go;
 }
 
-FastRun::Next FastRun::showPointBeforeFailure(std::uint64_t n, double s) {
+FastRun::Next FastRun::showLastBeforeFailing(std::uint64_t n, double s) {
   if (lastPoint_.n > 0 && lastPoint_.n < n && lastPoint_.n != shownN_ &&
       estimateOverflows(a_, n, s)) {
-    write(lastPoint_.n, lastPoint_.s);
+    writeReport(lastPoint_.n, lastPoint_.s);
     if (stop_) return Next::Stopped;
   }
   return Next::Go;
 }
 
-void FastRun::write(std::uint64_t n, double s) {
+void FastRun::writeReport(std::uint64_t n, double s) {
   shownN_ = 0;  // a failing report writes only En and Es
   ShowProgress(run_, {n, s}, view_);
   shownN_ = n;
@@ -444,7 +571,7 @@ void FastRun::write(std::uint64_t n, double s) {
 }
 
 RunOutcome FastRun::finish(std::uint64_t n, double s) {
-  if (showPointBeforeFailure(n, s) == Next::Stopped) return RunOutcome::Stopped;
+  if (showLastBeforeFailing(n, s) == Next::Stopped) return RunOutcome::Stopped;
   ShowFinish(run_, {n, s}, view_);
   return RunOutcome::Finished;
 }

@@ -18,32 +18,21 @@ int hexDigitValue(char c) {
   return -1;
 }
 
-}  // namespace
-
-std::int32_t parseInt32(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  std::string_view rest = text.substr(i);
-
-  std::size_t prefix = 0;
-  if (rest.starts_with('$') || rest.starts_with('x') || rest.starts_with('X')) {
-    prefix = 1;
-  } else if (rest.starts_with("0x") || rest.starts_with("0X")) {
-    prefix = 2;
+// After a hexadecimal prefix: up to eight digits, read as the bits of an int32.
+std::int32_t parseHex(std::string_view digits, std::string_view text) {
+  if (digits.empty()) reject(text);
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    const int d = hexDigitValue(c);
+    if (d < 0) reject(text);
+    value = value * 16 + static_cast<unsigned>(d);
+    if (value > 0xFFFFFFFFu) reject(text);
   }
-  if (prefix != 0) {
-    std::string_view digits = rest.substr(prefix);
-    if (digits.empty()) reject(text);
-    std::uint64_t value = 0;
-    for (char c : digits) {
-      int d = hexDigitValue(c);
-      if (d < 0) reject(text);
-      value = value * 16 + static_cast<unsigned>(d);
-      if (value > 0xFFFFFFFFu) reject(text);
-    }
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-  }
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
 
+// A sign, then decimal digits within the range of an int32.
+std::int32_t parseDecimal(std::string_view rest, std::string_view text) {
   bool negative = false;
   if (rest.starts_with('+') || rest.starts_with('-')) {
     negative = rest.front() == '-';
@@ -58,6 +47,19 @@ std::int32_t parseInt32(std::string_view text) {
     if (magnitude > limit) reject(text);
   }
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+}  // namespace
+
+std::int32_t parseInt32(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const std::string_view rest = text.substr(i);
+  if (rest.starts_with("0x") || rest.starts_with("0X")) return parseHex(rest.substr(2), text);
+  if (rest.starts_with('$') || rest.starts_with('x') || rest.starts_with('X')) {
+    return parseHex(rest.substr(1), text);
+  }
+  return parseDecimal(rest, text);
 }
 
 }  // namespace series

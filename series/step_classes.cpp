@@ -1,7 +1,9 @@
 #include "series/step_classes.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "series/bisection.h"
 #include "series/step.h"
 
 // Why the closed form is exact.
@@ -129,50 +131,37 @@ std::uint64_t Binade::lastOfClass(std::uint64_t first, StepClass c, std::uint64_
 
 std::uint64_t Binade::searchLastOfClass(std::uint64_t first, StepClass c, std::uint64_t cap,
                                         StepClass& next) const {
-  // The estimate is good to an n or two; exact steps at the boundary decide.
-  std::uint64_t lo = first;  // classBySteps(lo) == c
-  std::uint64_t hi;          // classBySteps(hi) != c
-  std::uint64_t guess = estimatedEnd(c);
-  guess = guess < first ? first : (guess > cap ? cap : guess);
-  if (guess == lo || classBySteps(guess) == c) {
-    lo = guess;
-    for (std::uint64_t step = 1;; step *= 2) {
-      if (lo == cap) return cap;
-      const std::uint64_t probe = cap - lo > step ? lo + step : cap;
-      const StepClass there = classBySteps(probe);
-      if (there != c) {
-        hi = probe;
-        next = there;
-        break;
-      }
-      lo = probe;
-    }
-  } else {
-    hi = guess;
-    next = classBySteps(guess);
-    for (std::uint64_t step = 1;; step *= 2) {
-      const std::uint64_t probe = hi - lo > step ? hi - step : lo;
-      if (probe == lo) break;
-      const StepClass there = classBySteps(probe);
-      if (there == c) {
-        lo = probe;
-        break;
-      }
-      hi = probe;
-      next = there;
-    }
+  // The estimate is good to an n or two: gallop from it to a bracket, then the
+  // exact steps at the boundary decide by bisection.
+  const std::uint64_t guess = std::clamp(estimatedEnd(c), first, cap);
+  const bool inClass = guess == first || classBySteps(guess) == c;
+  const Bracket b = inClass ? bracketUpwards(guess, c, cap) : bracketDownwards(first, guess, c);
+  if (b.hi == 0) return cap;  // the class reaches cap
+  const std::uint64_t end =
+      firstWhere(b.lo + 1, b.hi, [&](std::uint64_t n) { return classBySteps(n) != c; });
+  next = classBySteps(end);
+  return end - 1;
+}
+
+// From lo in class c, steps of 1, 2, 4, ... up to the first n outside it; hi = 0
+// where cap is in the class.
+Binade::Bracket Binade::bracketUpwards(std::uint64_t lo, StepClass c, std::uint64_t cap) const {
+  for (std::uint64_t step = 1; lo < cap; step *= 2) {
+    const std::uint64_t probe = cap - lo > step ? lo + step : cap;
+    if (classBySteps(probe) != c) return {lo, probe};
+    lo = probe;
   }
-  while (hi - lo > 1) {
-    const std::uint64_t mid = lo + (hi - lo) / 2;
-    const StepClass there = classBySteps(mid);
-    if (there == c) {
-      lo = mid;
-    } else {
-      hi = mid;
-      next = there;
-    }
+  return {cap, 0};
+}
+
+// From hi outside class c, steps of 1, 2, 4, ... down to the last n inside it,
+// never below `first`, which is.
+Binade::Bracket Binade::bracketDownwards(std::uint64_t first, std::uint64_t hi, StepClass c) const {
+  for (std::uint64_t step = 1;; step *= 2) {
+    const std::uint64_t probe = hi - first > step ? hi - step : first;
+    if (probe == first || classBySteps(probe) == c) return {probe, hi};
+    hi = probe;
   }
-  return lo;
 }
 
 }  // namespace series

@@ -57,7 +57,8 @@ class Binade {
   explicit Binade(int exponent);
 
   int exponent() const { return exponent_; }
-  double base() const { return base_; }  // 2^e
+  double base() const { return base_; }                // 2^e
+  double ulpsPerUnit() const { return ulpsPerUnit_; }  // 2^(52 - e) = 1 / ulp
 
   // The increments of the step to n, found by taking that step from 2^e and from
   // 2^e + ulp: exact by construction for every s of the binade whose extended sum
@@ -79,13 +80,19 @@ class Binade {
 
   // The last n in [first, cap] whose class is `c`, given classOf(first) == c.
   // When it is below cap, `next` receives the class of the n after it. The
-  // closed form where there is one; found by literal steps elsewhere.
+  // closed form where there is one; found by exact steps elsewhere.
   std::uint64_t lastOfClass(std::uint64_t first, StepClass c, std::uint64_t cap,
                             StepClass& next) const;
 
  private:
   std::uint64_t searchLastOfClass(std::uint64_t first, StepClass c, std::uint64_t cap,
                                   StepClass& next) const;
+  // lo in the class, hi the first n found outside it (0 for none up to cap).
+  struct Bracket {
+    std::uint64_t lo, hi;
+  };
+  Bracket bracketUpwards(std::uint64_t lo, StepClass c, std::uint64_t cap) const;
+  Bracket bracketDownwards(std::uint64_t first, std::uint64_t hi, StepClass c) const;
   std::uint64_t estimatedEnd(StepClass c) const;  // about where the class ends
 
   int exponent_;
