@@ -1,5 +1,5 @@
 // The run side by side in one process: the fast run, the plain step loop, and
-// the loop written with the literal report test (frac(n / 10^6) each step).
+// the loop written with the report test as defined (frac(n / 10^6) each step).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,13 +15,13 @@ namespace {
 
 // The report test as the run defines it, in extended precision (the benchmarks
 // are built for this machine, whose x87 unit has the 80-bit format).
-bool isReportPointLiteral(long double n) {
+bool isReportPointAsDefined(long double n) {
   const long double q = n / (n >= 1e7L ? 1e7L : 1e6L);
   return std::fabs(q - std::trunc(q)) < 1e-10L;
 }
 
 // The loop exactly as the run is defined, report test included.
-std::uint64_t literalRun(double a, series::RunView& view, const bool& stop) {
+std::uint64_t definedLoop(double a, series::RunView& view, const bool& stop) {
   const series::RunSetting run{a, 0};
   std::uint64_t n = 0;
   double s = 0;
@@ -29,7 +29,8 @@ std::uint64_t literalRun(double a, series::RunView& view, const bool& stop) {
     if (stop) return n;
     n += 1;
     s = series::addTerm(s, n);
-    if (isReportPointLiteral(static_cast<long double>(n))) series::ShowProgress(run, {n, s}, view);
+    if (isReportPointAsDefined(static_cast<long double>(n)))
+      series::ShowProgress(run, {n, s}, view);
     if (s > a) {
       series::ShowProgress(run, {n, s}, view);
       return n;
@@ -60,12 +61,12 @@ void BM_FastRun(benchmark::State& state) {
            [](double a, NullView& v, const bool& stop) { series::runFast(a, 0, v, stop); });
 }
 
-void BM_LiteralLoop(benchmark::State& state) {
+void BM_DefinedLoop(benchmark::State& state) {
   NullView view;
   const bool stop = false;
   std::uint64_t n = 0;
   for (auto _ : state) {
-    n = literalRun(static_cast<double>(state.range(0)), view, stop);
+    n = definedLoop(static_cast<double>(state.range(0)), view, stop);
     benchmark::DoNotOptimize(n);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
@@ -73,7 +74,7 @@ void BM_LiteralLoop(benchmark::State& state) {
 
 // a = 17: 13 563 383 terms, past the switch to the larger report step; a = 20:
 // 272 400 600 terms, into the stretches; a = 27 and 34 only the fast run can do.
-BENCHMARK(BM_LiteralLoop)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefinedLoop)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRun)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastRun)->Arg(17)->Arg(20)->Arg(27)->Arg(34)->Unit(benchmark::kMillisecond);
 

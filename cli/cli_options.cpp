@@ -6,7 +6,7 @@
 
 namespace cli {
 
-const char* const kUsage =
+const char* const kHelpText =
     "usage: reihe-cli [OPTION]... [--] A\n"
     "Adds 1 + 1/2 + 1/3 + ... until the sum exceeds the whole number A.\n"
     "  --quiet            print only the last report\n"

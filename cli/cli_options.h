@@ -31,6 +31,7 @@ struct UsageError {
   std::string message;
 };
 
-extern const char* const kUsage;
+// The text of --help; its first line is the synopsis a usage error repeats.
+extern const char* const kHelpText;
 
 }  // namespace cli

@@ -16,7 +16,14 @@
 
 namespace {
 
-enum ExitCode { kOk = 0, kOverflow = 1, kRejected = 2, kUsage = 2, kFrozen = 3, kWriteFailed = 4 };
+enum ExitCode {
+  kOk = 0,
+  kOverflow = 1,
+  kRejected = 2,
+  kUsageError = 2,
+  kFrozen = 3,
+  kWriteFailed = 4
+};
 
 void sayError(const std::string& text) { std::fprintf(stderr, "reihe-cli: %s\n", text.c_str()); }
 
@@ -43,13 +50,13 @@ int main(int argc, char** argv) {
     options = cli::parseOptions(argc, argv);
   } catch (const cli::UsageError& e) {
     // The synopsis and where the rest is: the message stays in sight.
-    const std::string_view usage = cli::kUsage;
+    const std::string_view usage = cli::kHelpText;
     std::fprintf(stderr, "reihe-cli: %s\n%.*sTry 'reihe-cli --help' for the options.\n",
                  e.message.c_str(), static_cast<int>(usage.find('\n') + 1), usage.data());
-    return kUsage;
+    return kUsageError;
   }
   if (options.help) {
-    out.lines(cli::kUsage);
+    out.lines(cli::kHelpText);
     return finish(out, kOk);
   }
   if (options.version) {

@@ -18,7 +18,7 @@ enum class RunOutcome {
 };
 
 // How a run gets from report to report: computed in stretches (runFast), or one
-// literal step after another, for watching n climb as the arithmetic adds terms.
+// exact step after another, for watching n climb as the arithmetic adds terms.
 enum class Pace { FastForward, StepByStep };
 
 // Runs to the end inside the call. `stopRequested` is cleared at the start and
@@ -26,7 +26,7 @@ enum class Pace { FastForward, StepByStep };
 // events. EOverflow from a report leaves the run.
 RunOutcome runSeries(RunView& view, bool& stopRequested, Pace pace = Pace::FastForward);
 
-// The loop as defined, one step at a time: the reference the fast run is held to.
+// The loop as defined, one exact step at a time: the reference the fast run is held to.
 // Starts from `from`; the tests also give bounds that no input text gives (a double
 // whose finishing n is a report point).
 RunOutcome runPlainSteps(double a, int startSeconds, RunView& view, const bool& stopRequested,
