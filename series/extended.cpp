@@ -37,15 +37,15 @@ bool magnitudeBelow(const Extended& x, const Extended& y) {
 Extended Extended::fromDouble(double x) {
   const std::uint64_t b = bitsOf(x);
   const bool negative = b >> 63;
-  const int biased = static_cast<int>((b >> 52) & 0x7FF);
-  const std::uint64_t fraction = b & ((std::uint64_t{1} << 52) - 1);
+  const int biased = static_cast<int>((b >> kFractionBits) & 0x7FF);
+  const std::uint64_t fraction = b & kFractionMask;
   if (biased == 0x7FF) return fraction ? nan() : infinity(negative);
   if (biased == 0) {
     if (fraction == 0) return {0, 0, negative, Kind::Finite};
     const int lz = std::countl_zero(fraction);
     return {fraction << lz, -1074 - lz, negative, Kind::Finite};
   }
-  return {(fraction | (std::uint64_t{1} << 52)) << 11, biased - 1075 - 11, negative, Kind::Finite};
+  return {(fraction | kHiddenBit) << 11, biased - 1075 - 11, negative, Kind::Finite};
 }
 
 Extended Extended::fromUnsigned(std::uint64_t n) {
@@ -88,8 +88,8 @@ double Extended::toDouble() const {
   // q holds 53 bits (or 2^53 after a carry, which moves to the next binade).
   const std::uint64_t biased = static_cast<std::uint64_t>(top + 1023) + (q >> 53);
   if (biased >= 0x7FF) return fromBits(sign | 0x7FF0000000000000ull);
-  const std::uint64_t fraction = (q >> (q >> 53)) & ((std::uint64_t{1} << 52) - 1);
-  return fromBits(sign | (biased << 52) | fraction);
+  const std::uint64_t fraction = (q >> (q >> 53)) & kFractionMask;
+  return fromBits(sign | (biased << kFractionBits) | fraction);
 }
 
 std::strong_ordering compareValues(const Extended& x, const Extended& y) {

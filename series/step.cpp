@@ -32,8 +32,7 @@ double addReciprocal(double s, const Extended& r) {
   if (biased == 0 || biased > 2000 || shift < 1 || shift > 63) {
     return add(Extended::fromDouble(s), r).toDouble();
   }
-  const std::uint64_t ms = ((bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52))
-                           << 11;
+  const std::uint64_t ms = ((bits & kFractionMask) | kHiddenBit) << 11;
   // ms 2^64 + r, exactly, in units of 2^(se - 64): hi, lo and a carry out of hi.
   const std::uint64_t lo = r.significand << (64 - shift);
   std::uint64_t hi = ms + (r.significand >> shift);
@@ -56,8 +55,7 @@ double addReciprocal(double s, const Extended& r) {
   const std::uint64_t rest = m & 0x7FF;
   if (rest > 0x400 || (rest == 0x400 && (q & 1))) ++q;
   if (q >> 53) q >>= 1, ++e;
-  return fromBits((static_cast<std::uint64_t>(e + 1086) << 52) |
-                  (q & ((std::uint64_t{1} << 52) - 1)));
+  return fromBits((static_cast<std::uint64_t>(e + 1086) << kFractionBits) | (q & kFractionMask));
 }
 
 double addTerm(double s, std::uint64_t n) { return addReciprocal(s, reciprocal(n)); }

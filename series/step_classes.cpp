@@ -74,8 +74,8 @@ StepClass ClassPlace::stepClass() const {
 Binade::Binade(int exponent)
     : exponent_(exponent),
       base_(std::ldexp(1.0, exponent)),
-      ulp_(std::ldexp(1.0, exponent - 52)),
-      ulpsPerUnit_(std::ldexp(1.0, 52 - exponent)),
+      ulp_(std::ldexp(1.0, exponent - kFractionBits)),
+      ulpsPerUnit_(std::ldexp(1.0, kFractionBits - exponent)),
       numerator_(exponent >= 1 && exponent <= 63 ? std::uint64_t{1} << (64 - exponent) : 0) {}
 
 StepClass Binade::classBySteps(std::uint64_t n) const {

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "series/bits.h"
+
 namespace series {
 
 // The increments, in ulps, of the step to some n from an even and from an odd s.
@@ -42,7 +44,7 @@ inline StepClass halfwayClass(std::uint64_t k) {
   return {kk + (kk & 1), kk + 1 - (kk & 1)};
 }
 
-inline constexpr std::uint64_t kBinadeUlps = std::uint64_t{1} << 52;
+inline constexpr std::uint64_t kBinadeUlps = kHiddenBit;  // 2^52 doubles in a binade
 // A step taken in bulk starts at least its largest increment plus this many ulps
 // below 2^(e+1): s + 1/n then stays below it, where the extended grid coarsens.
 inline constexpr std::uint64_t kTopClearance = 2;
