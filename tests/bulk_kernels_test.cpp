@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -24,6 +23,14 @@
 #include "series/class_walk.h"
 #include "series/step.h"
 #include "series/step_classes.h"
+#include "test_names.h"
+
+namespace series::kernels {
+
+// A kernel set by its name, not its address, in the tests' parameters.
+static void PrintTo(const KernelSet* set, std::ostream* os) { *os << set->name; }
+
+}  // namespace series::kernels
 
 namespace {
 
@@ -32,6 +39,7 @@ using series::Binade;
 using series::classDivisor;
 using series::ClassPlace;
 using series::StepClass;
+using testing_support::identifier;
 
 // The parts written one after the other (operator+ on strings trips GCC 12's -Wrestrict).
 template <class... Parts>
@@ -45,15 +53,6 @@ std::vector<const k::KernelSet*> kernelSets() {
   std::vector<const k::KernelSet*> sets{&k::portable()};
   if (k::vector() != nullptr) sets.push_back(k::vector());
   return sets;
-}
-
-// A name as a test's name may hold it: letters, digits and underscores.
-std::string identifier(const char* name) {
-  std::string id;
-  for (const char* c = name; *c != 0; ++c) {
-    id += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-  }
-  return id;
 }
 
 std::string setName(const ::testing::TestParamInfo<const k::KernelSet*>& info) {
@@ -526,6 +525,7 @@ TEST(ClassWalk, StopsAtTheLastClassWithinTheLimits) {
       series::walkClasses(b, at, {lastN, aUlps, UINT64_MAX, UINT64_MAX}, passed);
       return at;
     };
+    ASSERT_FALSE(ends.empty());
     EXPECT_EQ(walk(ends[0].n - 1, UINT64_MAX).n, from.n) << "the first class ends beyond lastN";
     for (std::size_t i = 1; i < ends.size(); ++i) {
       const std::uint64_t end = ends[i].n, endBefore = ends[i - 1].n;

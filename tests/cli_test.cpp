@@ -234,7 +234,9 @@ TEST_F(CliTest, StopAtActsAsStopAtThatReport) {
   // The largest count is a count: no report reaches it.
   r = run("--quiet --stop-at 18446744073709551615 15");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(lines(r.out).back(), "Fertig");
+  out = lines(r.out);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back(), "Fertig");
 }
 
 TEST_F(CliTest, RejectedInput) {
@@ -538,11 +540,13 @@ TEST_F(CliTest, RawValuesAreThoseTheTextsShow) {
   for (const char* a : {"15", "18"}) {
     const auto text = lines(run(a).out);
     const auto csv = lines(run(std::string("--format=csv ") + a).out);
-    ASSERT_EQ(csv.size(), text.size())
-        << a;  // the header for the final n, the outcome for "Fertig"
+    ASSERT_GT(text.size(), 2u) << a;  // reports, the final n and "Fertig"
+    // The header for the final n, the outcome for "Fertig".
+    ASSERT_EQ(csv.size(), text.size()) << a;
     for (std::size_t i = 0; i + 2 < text.size(); ++i) {
       const auto t = fields(text[i], '\t');
       const auto c = fields(csv[i + 1], ',');
+      ASSERT_EQ(t.size(), 4u) << text[i];
       ASSERT_EQ(c.size(), 4u) << csv[i + 1];
       EXPECT_EQ(c[0], withoutSpaces(t[0])) << a << " " << i;
       char s15[32];
@@ -609,6 +613,7 @@ TEST_F(CliTest, EveryPrintsEveryNthReportPointAndTheLastReport) {
   for (const char* format : {"", "--format=csv "}) {
     const auto all = lines(maskTime(run(std::string(format) + "17").out));
     const bool csv = *format != '\0';
+    ASSERT_GE(all.size(), 3u) << format;  // a report line and the end at least
     // The report lines of the full output, without the header and the end.
     const std::vector<std::string> reports(all.begin() + (csv ? 1 : 0), all.end() - (csv ? 1 : 2));
     ASSERT_EQ(reports.size(), 11u);  // ten report points and the finish

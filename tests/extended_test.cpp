@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <random>
+#include <string>
 
 #include "extended_literal.h"
 #include "series/bits.h"
@@ -16,6 +18,7 @@
 #include "series/log_exp.h"
 #include "series/report.h"
 #include "series/step.h"
+#include "test_names.h"
 
 namespace {
 
@@ -108,6 +111,10 @@ struct FunctionCase {
 
 void PrintTo(const FunctionCase& c, std::ostream* os) { *os << c.what; }
 
+std::string functionCaseName(const ::testing::TestParamInfo<FunctionCase>& info) {
+  return testing_support::describedName(info.param.what);
+}
+
 class Ln : public ::testing::TestWithParam<FunctionCase> {};
 TEST_P(Ln, IsCorrectlyRounded) { EXPECT_EQ(series::ln(GetParam().x), GetParam().result); }
 INSTANTIATE_TEST_SUITE_P(
@@ -124,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         FunctionCase{"hard 332663854540321638", value(0x93bb806bef9e6cc0ull, -5),
                      value(0xa16235f349cb9d48ull, -58)},
         FunctionCase{"hard 16767026", value(0xffd8320000000000ull, -40),
-                     value(0x8514537119234bc0ull, -59)}));
+                     value(0x8514537119234bc0ull, -59)}),
+    functionCaseName);
 
 class Exp : public ::testing::TestWithParam<FunctionCase> {};
 TEST_P(Exp, IsCorrectlyRounded) { EXPECT_EQ(series::exponential(GetParam().x), GetParam().result); }
@@ -151,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         FunctionCase{"overflow", value(0xb17217f7d1cf79acull, -50), Extended::infinity()},
         FunctionCase{"flushed to zero", value(0xb16c8c671210eb30ull, -50, true), Extended{}},
         FunctionCase{"smallest kept", value(0xb16c8c671210eb2full, -50, true),
-                     value(0x8000000000001f91ull, -16445)}));
+                     value(0x8000000000001f91ull, -16445)}),
+    functionCaseName);
 
 TEST(Estimate, EachOperationRoundsToTheExtendedFormat) {
   // The first report of a = 42: ln 10^6 + (42 - s) and e^ of it, each correctly

@@ -4,81 +4,53 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
+#include <ostream>
 
 #include "fake_view.h"
 #include "series/errors.h"
 #include "series/report.h"
 #include "series/series_run.h"
 #include "series/step.h"
+#include "test_names.h"
+#include "trace_compare.h"
 
 namespace {
 
 using series::RunOutcome;
 using series::RunPoint;
+using testing_support::expectSameTrace;
 using testing_support::FakeView;
-
-struct Trace {
-  RunOutcome outcome;
-  std::vector<testing_support::ReportRecord> reports;
-};
-
-// Runs one engine with every report seen, stopping at the first report >= stopAt.
-template <class Engine>
-Trace trace(Engine engine, double a, RunPoint from = {}, std::uint64_t stopAt = UINT64_MAX) {
-  FakeView view;
-  bool stop = false;
-  view.onReport = [&](const testing_support::ReportRecord& r) { stop = r.n >= stopAt; };
-  const RunOutcome outcome = engine(a, 0, view, stop, from);
-  return {outcome, view.reports};
-}
-
-void expectSameTrace(const Trace& plain, const Trace& fast) {
-  ASSERT_EQ(plain.outcome, fast.outcome);
-  ASSERT_EQ(plain.reports.size(), fast.reports.size());
-  for (std::size_t i = 0; i < plain.reports.size(); ++i) {
-    const auto& p = plain.reports[i];
-    const auto& f = fast.reports[i];
-    ASSERT_EQ(p.n, f.n) << "report " << i;
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(p.s), std::bit_cast<std::uint64_t>(f.s))
-        << "report " << i << " at n = " << p.n;
-    ASSERT_EQ(p.En + p.Es + p.Eungefaehr, f.En + f.Es + f.Eungefaehr) << "report " << i;
-  }
-}
-
-const auto plainEngine = [](double a, int t0, series::RunView& v, const bool& stop, RunPoint from) {
-  return series::runPlainSteps(a, t0, v, stop, from);
-};
-const auto fastEngine = [](double a, int t0, series::RunView& v, const bool& stop, RunPoint from) {
-  return series::runFast(a, t0, v, stop, from);
-};
+using testing_support::Trace;
+using testing_support::trace;
 
 TEST(FastRun, FinishesLikeThePlainLoopForEveryBoundUpTo21) {
   for (int a = -3; a <= 21; ++a) {
     SCOPED_TRACE(a);
-    expectSameTrace(trace(plainEngine, a), trace(fastEngine, a));
+    expectSameTrace(trace(series::runPlainSteps, a), trace(series::runFast, a));
   }
 }
 
 TEST(FastRun, BoundFinishingOnAReportPointReportsTwice) {
   // s just before the 10^8th term: the finish falls on a report point.
-  const Trace plain = trace(plainEngine, 0, {}, 99'000'000);
+  const Trace plain = trace(series::runPlainSteps, 0, {}, 99'000'000);
+  ASSERT_FALSE(plain.reports.empty());
   double s = plain.reports.back().s;
   std::uint64_t n = plain.reports.back().n;
   while (n < 100'000'000 - 1) s = series::addTerm(s, n += 1);
-  const Trace p = trace(plainEngine, s), f = trace(fastEngine, s);
+  const Trace p = trace(series::runPlainSteps, s), f = trace(series::runFast, s);
   expectSameTrace(p, f);
   ASSERT_GE(f.reports.size(), 2u);
   EXPECT_EQ(f.reports.back().n, 100'000'000u);
   EXPECT_EQ(f.reports[f.reports.size() - 2].n, 100'000'000u);
   // "Stop" pressed during the report of that step: the finish test still follows.
-  const Trace ps = trace(plainEngine, s, {}, 100'000'000),
-              fs = trace(fastEngine, s, {}, 100'000'000);
+  const Trace ps = trace(series::runPlainSteps, s, {}, 100'000'000),
+              fs = trace(series::runFast, s, {}, 100'000'000);
   EXPECT_EQ(ps.outcome, RunOutcome::Finished);
   expectSameTrace(ps, fs);
   // One report earlier, it ends the run there.
-  const Trace pe = trace(plainEngine, s, {}, 90'000'000), fe = trace(fastEngine, s, {}, 90'000'000);
+  const Trace pe = trace(series::runPlainSteps, s, {}, 90'000'000),
+              fe = trace(series::runFast, s, {}, 90'000'000);
   EXPECT_EQ(pe.outcome, RunOutcome::Stopped);
   expectSameTrace(pe, fe);
 }
@@ -98,7 +70,8 @@ class FastRunRegion : public ::testing::TestWithParam<Region> {};
 TEST_P(FastRunRegion, MatchesThePlainLoopReportForReport) {
   const Region& r = GetParam();
   const double a = 1000;  // above every start; its estimate stays finite
-  expectSameTrace(trace(plainEngine, a, r.from, r.stopAt), trace(fastEngine, a, r.from, r.stopAt));
+  expectSameTrace(trace(series::runPlainSteps, a, r.from, r.stopAt),
+                  trace(series::runFast, a, r.from, r.stopAt));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,16 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
         Region{"low binade", {5'000'000'000'000u, 3.5}, 5'000'000'000'000u + 200'000'000},
         // The last report points below 2^64.
         Region{"near 2^64", {18446744073000000000u, 33.75}, 18446744073700000000u}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
+    [](const ::testing::TestParamInfo<Region>& info) {
+      return testing_support::identifier(info.param.what);
     });
 
 TEST(FastRun, FreezesAtTwoToTheSixtyFour) {
   FakeView view;
   bool stop = false;
   EXPECT_EQ(series::runFast(40, 0, view, stop, {18446744073000000000u, 33.75}), RunOutcome::Frozen);
+  ASSERT_FALSE(view.reports.empty());
   EXPECT_EQ(view.reports.back().n, 18446744073700000000u);
 }
 
@@ -181,7 +153,8 @@ TEST(FastRun, ShowsTheWantedReportAndRefreshesWhenDue) {
   ASSERT_GE(view.reports.size(), 2u);
   EXPECT_EQ(view.reports[0].n, 2'000'000u);   // the second pass over report points
   EXPECT_EQ(view.reports[1].n, 30'000'000u);  // the first report at or after 25 000 001
-  const Trace plain = trace(plainEngine, 40, {}, 30'000'000);
+  const Trace plain = trace(series::runPlainSteps, 40, {}, 30'000'000);
+  ASSERT_FALSE(plain.reports.empty());
   EXPECT_EQ(view.reports[1].Es, plain.reports.back().Es);
 }
 
@@ -249,11 +222,13 @@ TEST(FastRun, SumStopsGrowingAtTheHalfwayStretchOfHalfAnUlp) {
   view.everyReport = false;
   bool stop = false;
   ASSERT_EQ(series::runFast(40, 0, view, stop), RunOutcome::Frozen);
+  ASSERT_FALSE(view.reports.empty());
   const double stalled = view.reports.back().s;
   EXPECT_EQ(stalled, 0x1.10f810c3ab4cp+5);  // 34.121125725426737
   FakeView reach;
   reach.everyReport = false;
   ASSERT_EQ(series::runFast(std::nextafter(stalled, 0.0), 0, reach, stop), RunOutcome::Finished);
+  ASSERT_FALSE(reach.reports.empty());
   EXPECT_EQ(reach.reports.back().n, 281337604833295u);
 }
 

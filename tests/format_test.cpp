@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <string_view>
+
 #include "extended_literal.h"
+#include "test_names.h"
 
 namespace {
 
@@ -13,12 +18,30 @@ using series::kPatternN;
 using series::kPatternSeconds;
 using series::pattern;
 using testing_support::ext;
+using testing_support::spelledName;
 
 struct PatternCase {
   std::string_view pattern;
   const char* x;
   const char* text;
 };
+
+// The pattern by the box it is for.
+std::string patternName(std::string_view p) {
+  if (p == kPatternN) return "N";
+  if (p == kPatternEstimate) return "Estimate";
+  if (p == kPatternSeconds) return "Seconds";
+  return spelledName(p);
+}
+
+void PrintTo(const PatternCase& c, std::ostream* os) {
+  *os << patternName(c.pattern) << " of " << ::testing::PrintToString(c.x) << " is "
+      << ::testing::PrintToString(c.text);
+}
+
+std::string patternCaseName(const ::testing::TestParamInfo<PatternCase>& info) {
+  return patternName(info.param.pattern) + "_" + spelledName(info.param.x);
+}
 
 class PatternFormat : public ::testing::TestWithParam<PatternCase> {};
 
@@ -40,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{kPatternSeconds, "2.5", "  3"},  // halves away from zero
         PatternCase{kPatternSeconds, "-0.4", "  "},  // rounds to zero: no sign
         PatternCase{kPatternSeconds, "-0.0", "  "},
-        PatternCase{kPatternSeconds, "999.5", " 1 000"}));
+        PatternCase{kPatternSeconds, "999.5", " 1 000"}),
+    patternCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     CountAndEstimate, PatternFormat,
@@ -58,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         // More digits than positions, still at most 18: the first group takes them all.
         PatternCase{kPatternN, "123456789012345678.0", "123456789 012 345 678"},
         // 2^64: beyond 18 digits, general form.
-        PatternCase{kPatternN, "18446744073709551616.0", "1.84467440737096E19"}));
+        PatternCase{kPatternN, "18446744073709551616.0", "1.84467440737096E19"}),
+    patternCaseName);
 
 TEST(PatternFormat, SpecialValuesFallBackToGeneral) {
   EXPECT_EQ(pattern(kPatternN, Extended::infinity()), "INF");
@@ -70,6 +95,10 @@ struct GeneralCase {
   const char* x;
   const char* text;
 };
+
+void PrintTo(const GeneralCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.x) << " is " << ::testing::PrintToString(c.text);
+}
 
 class General15Format : public ::testing::TestWithParam<GeneralCase> {};
 
@@ -94,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         // 18-digit rounding first, then the half-up cut at 15: a double rounding.
         GeneralCase{"1.000000000000004999", "1.00000000000001"},
         GeneralCase{"1.000000000000004899", "1"}, GeneralCase{"inf", "INF"},
-        GeneralCase{"-inf", "-INF"}, GeneralCase{"nan", "NAN"}));
+        GeneralCase{"-inf", "-INF"}, GeneralCase{"nan", "NAN"}),
+    [](const ::testing::TestParamInfo<GeneralCase>& info) {
+      return "x_" + spelledName(info.param.x);
+    });
 
 TEST(DecimalSeparator, AppearsOnlyInGeneralForm) {
   EXPECT_EQ(general15(ext("1.5"), ","), "1,5");

@@ -2,42 +2,21 @@
 // fast run, texts and bits (about 20 s of plain steps).
 #include <gtest/gtest.h>
 
-#include <bit>
-
-#include "fake_view.h"
 #include "series/fast_run.h"
 #include "series/series_run.h"
+#include "trace_compare.h"
 
 namespace {
 
-using testing_support::FakeView;
-
-template <class Engine>
-FakeView traceUpTo(Engine engine, std::uint64_t lastN) {
-  FakeView view;
-  bool stop = false;
-  view.onReport = [&](const testing_support::ReportRecord& r) { stop = r.n >= lastN; };
-  engine(40, 0, view, stop);
-  return view;
-}
+using testing_support::expectSameTrace;
+using testing_support::Trace;
+using testing_support::trace;
 
 TEST(LongTrace, FortyUpToThreeBillionReportForReport) {
-  const FakeView plain = traceUpTo([](double a, int t, series::RunView& v,
-                                      const bool& s) { return series::runPlainSteps(a, t, v, s); },
-                                   3'000'000'000);
-  const FakeView fast = traceUpTo([](double a, int t, series::RunView& v,
-                                     const bool& s) { return series::runFast(a, t, v, s); },
-                                  3'000'000'000);
+  const Trace plain = trace(series::runPlainSteps, 40, {}, 3'000'000'000);
+  const Trace fast = trace(series::runFast, 40, {}, 3'000'000'000);
   ASSERT_EQ(plain.reports.size(), 309u);  // 9 millions, then 300 ten-millions
-  ASSERT_EQ(fast.reports.size(), plain.reports.size());
-  for (std::size_t i = 0; i < plain.reports.size(); ++i) {
-    const auto& p = plain.reports[i];
-    const auto& f = fast.reports[i];
-    ASSERT_EQ(p.En, f.En) << i;
-    ASSERT_EQ(p.Es, f.Es) << i;
-    ASSERT_EQ(p.Eungefaehr, f.Eungefaehr) << i;
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(p.s), std::bit_cast<std::uint64_t>(f.s)) << i;
-  }
+  expectSameTrace(plain, fast);
 }
 
 }  // namespace

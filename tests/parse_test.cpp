@@ -2,14 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "series/errors.h"
+#include "test_names.h"
 
 namespace {
+
+using testing_support::spelledName;
 
 struct Accepted {
   const char* text;
   std::int32_t value;
 };
+
+void PrintTo(const Accepted& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.text) << " is " << c.value;
+}
 
 class ParseAccepts : public ::testing::TestWithParam<Accepted> {};
 
@@ -25,7 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{"$FFFFFFFF", -1}, Accepted{"$80000000", INT32_MIN},
                       Accepted{"$000000028", 40}, Accepted{"-2147483648", INT32_MIN},
                       Accepted{"2147483647", INT32_MAX}, Accepted{"-0", 0}, Accepted{"007", 7},
-                      Accepted{"-5", -5}, Accepted{"0", 0}));
+                      Accepted{"-5", -5}, Accepted{"0", 0}),
+    [](const ::testing::TestParamInfo<Accepted>& info) {
+      return "text_" + spelledName(info.param.text);
+    });
 
 class ParseRejects : public ::testing::TestWithParam<const char*> {};
 
@@ -37,6 +49,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseRejects,
                          ::testing::Values("", " ", "abc", "4.5", "40 ", "2147483648",
                                            "-2147483649", "- 5", "+$28", "-$28", "-0x28", "$", "0x",
                                            "x", "+", "-", "\t40", "$100000000",
-                                           "99999999999999999999", "4O", "$1G", "1e3", "0x-1"));
+                                           "99999999999999999999", "4O", "$1G", "1e3", "0x-1"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return "text_" + spelledName(info.param);
+                         });
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "fake_view.h"
 #include "series/errors.h"
 #include "series/step.h"
 #include "series/texts.h"
+#include "test_names.h"
 
 namespace {
 
@@ -13,6 +16,7 @@ using series::Box;
 using series::RunOutcome;
 using testing_support::FakeView;
 using testing_support::ReportRecord;
+using testing_support::spelledName;
 
 RunOutcome run(FakeView& view) {
   bool stop = false;
@@ -24,6 +28,11 @@ struct FinishCase {
   std::uint64_t n;
   const char* En;
 };
+
+void PrintTo(const FinishCase& c, std::ostream* os) {
+  *os << "a = " << ::testing::PrintToString(c.input) << ": n = " << c.n << ", En "
+      << ::testing::PrintToString(c.En);
+}
 
 class FinishingN : public ::testing::TestWithParam<FinishCase> {};
 
@@ -37,15 +46,16 @@ TEST_P(FinishingN, EndsWithTheExactNAndFertig) {
   EXPECT_EQ(view.messages, std::vector<std::string>{"Fertig"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Bounds, FinishingN,
-                         ::testing::Values(FinishCase{"0", 1, "   1"}, FinishCase{"-5", 1, "   1"},
-                                           FinishCase{"-2147483648", 1, "   1"},
-                                           FinishCase{"1", 2, "   2"}, FinishCase{"2", 4, "   4"},
-                                           FinishCase{"3", 11, "   11"},
-                                           FinishCase{"4", 31, "   31"},
-                                           FinishCase{"5", 83, "   83"},
-                                           FinishCase{"10", 12367, "  12 367"},
-                                           FinishCase{"$F", 1835421, " 1 835 421"}));
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, FinishingN,
+    ::testing::Values(FinishCase{"0", 1, "   1"}, FinishCase{"-5", 1, "   1"},
+                      FinishCase{"-2147483648", 1, "   1"}, FinishCase{"1", 2, "   2"},
+                      FinishCase{"2", 4, "   4"}, FinishCase{"3", 11, "   11"},
+                      FinishCase{"4", 31, "   31"}, FinishCase{"5", 83, "   83"},
+                      FinishCase{"10", 12367, "  12 367"}, FinishCase{"$F", 1835421, " 1 835 421"}),
+    [](const ::testing::TestParamInfo<FinishCase>& info) {
+      return "a_" + spelledName(info.param.input);
+    });
 
 TEST(SeriesRun, FifteenShowsTheSpecifiedTexts) {
   FakeView view("15");
@@ -158,6 +168,7 @@ TEST(SeriesRun, BoundJustBelowOverflowEstimatesInGeneralForm) {
   bool stop = false;
   view.onReport = [&](const ReportRecord&) { stop = true; };
   ASSERT_EQ(series::runSeries(view, stop), RunOutcome::Stopped);
+  ASSERT_FALSE(view.reports.empty());
   EXPECT_NE(view.reports[0].Eungefaehr.find("E4932"), std::string::npos)
       << view.reports[0].Eungefaehr;
 }
@@ -166,6 +177,11 @@ struct FirstEstimate {
   const char* input;
   const char* Eungefaehr;
 };
+
+void PrintTo(const FirstEstimate& c, std::ostream* os) {
+  *os << "a = " << ::testing::PrintToString(c.input) << ": Eungefaehr "
+      << ::testing::PrintToString(c.Eungefaehr);
+}
 
 class FirstReportEstimate : public ::testing::TestWithParam<FirstEstimate> {};
 
@@ -183,7 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
     // a = 40 (all six groups filled) and 2.65448897897708790e18 for a = 43.
     ::testing::Values(FirstEstimate{"40", "132 159 224 278 073 628"},
                       FirstEstimate{"43", "2.65448897897709E18"},
-                      FirstEstimate{"50", "2.91100063302918E21"}));
+                      FirstEstimate{"50", "2.91100063302918E21"}),
+    [](const ::testing::TestParamInfo<FirstEstimate>& info) {
+      return "a_" + spelledName(info.param.input);
+    });
 
 TEST(SeriesRun, ElapsedTimeComesFromTheClock) {
   struct Case {
@@ -197,6 +216,7 @@ TEST(SeriesRun, ElapsedTimeComesFromTheClock) {
     int calls = 0;
     view.clock = [&] { return calls++ == 0 ? c.start : c.now; };
     ASSERT_EQ(run(view), RunOutcome::Finished);
+    ASSERT_FALSE(view.reports.empty());
     EXPECT_EQ(view.reports[0].EZeit, c.EZeit) << c.start << " -> " << c.now;
   }
 }
