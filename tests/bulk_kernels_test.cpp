@@ -1,9 +1,9 @@
-// The bulk kernels and the class walk against the literal step and exact integers:
+// The bulk kernels and the class walk against exact steps and exact integers:
 // - block sums and single increments against classBySteps, where the kernels call
 //   a step sure, above all near halves and at the largest ratio they take;
 // - class ends against integer division, where the double quotient lies just
 //   beside a whole number and at the boundary of an empty halfway class;
-// - whole walks of classes against the same n taken one literal step at a time.
+// - whole walks of classes against the same n taken one exact step at a time.
 // The kernels' tests run each kernel set of this machine (the portable one, and
 // the vector one where the processor has it); the walks use the engine's choice.
 #include "series/bulk_kernels.h"
@@ -128,7 +128,7 @@ std::string setAndRangeName(
 class BulkKernelsBlocks
     : public ::testing::TestWithParam<std::tuple<const k::KernelSet*, BlockRange>> {};
 
-TEST_P(BulkKernelsBlocks, SureBlocksSumTheLiteralIncrements) {
+TEST_P(BulkKernelsBlocks, SureBlocksSumTheExactIncrements) {
   const auto [set, range] = GetParam();
   const Binade b(range.e);
   int sure = 0, unsure = 0, halfwaySteps = 0;
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(, BulkKernelsBlocks,
 class BulkKernelsIncrements
     : public ::testing::TestWithParam<std::tuple<const k::KernelSet*, BlockRange>> {};
 
-TEST_P(BulkKernelsIncrements, SureOnesAreTheLiteralOnes) {
+TEST_P(BulkKernelsIncrements, SureOnesAreTheExactOnes) {
   const auto [set, range] = GetParam();
   const Binade b(range.e);
   int sure = 0, halfwaySteps = 0;
@@ -394,29 +394,29 @@ class ClassWalkFrom : public ::testing::TestWithParam<WalkCase> {
   }
 };
 
-// s after the literal steps n + 1 .. last from s = 2^e + ulps ulp, in ulps, and
+// s after the exact steps n + 1 .. last from s = 2^e + ulps ulp, in ulps, and
 // before the last of them.
-struct Literal {
+struct Stepped {
   std::uint64_t ulps;
   std::uint64_t lastStart;
   std::uint64_t atPoint;  // s at `point`, where the steps pass it
 };
 
-Literal literalSteps(int e, std::uint64_t n, std::uint64_t ulps, std::uint64_t last,
-                     std::uint64_t point = 0) {
+Stepped exactSteps(int e, std::uint64_t n, std::uint64_t ulps, std::uint64_t last,
+                   std::uint64_t point = 0) {
   const std::uint64_t base = series::bitsOf(std::ldexp(1.0, e));
   double s = series::fromBits(base + ulps);
-  Literal literal{ulps, ulps, 0};
+  Stepped stepped{ulps, ulps, 0};
   for (std::uint64_t i = n + 1; i <= last; ++i) {
-    literal.lastStart = series::bitsOf(s) - base;
+    stepped.lastStart = series::bitsOf(s) - base;
     s = series::addTerm(s, i);
-    if (i == point) literal.atPoint = series::bitsOf(s) - base;
+    if (i == point) stepped.atPoint = series::bitsOf(s) - base;
   }
-  literal.ulps = series::bitsOf(s) - base;
-  return literal;
+  stepped.ulps = series::bitsOf(s) - base;
+  return stepped;
 }
 
-TEST_P(ClassWalkFrom, EndsWhereTheLiteralStepsDo) {
+TEST_P(ClassWalkFrom, EndsWhereTheExactStepsDo) {
   const WalkCase& c = GetParam();
   const Binade b(c.e);
   const std::uint64_t n = startN(b, c);
@@ -431,15 +431,15 @@ TEST_P(ClassWalkFrom, EndsWhereTheLiteralStepsDo) {
   ASSERT_LE(walked, c.classes);
   ASSERT_GT(at.n, n);
   ASSERT_LE(at.n, c.lastN);
-  // A few 10^7 literal steps at most.
+  // A few 10^7 exact steps at most.
   ASSERT_LE(at.n - n, 40'000'000u);
-  const Literal literal = literalSteps(c.e, n, c.ulps, at.n, c.nextPoint);
-  EXPECT_EQ(at.ulps, literal.ulps) << "s after n = " << at.n;
+  const Stepped stepped = exactSteps(c.e, n, c.ulps, at.n, c.nextPoint);
+  EXPECT_EQ(at.ulps, stepped.ulps) << "s after n = " << at.n;
   EXPECT_LE(at.ulps, c.aUlps);
   EXPECT_EQ(at.next.stepClass(), b.classBySteps(at.n + 1)) << "the class of n = " << at.n + 1;
   if (c.nextPoint != UINT64_MAX) {
     EXPECT_EQ(passed.n, c.nextPoint);
-    EXPECT_EQ(passed.ulps, literal.atPoint) << "s at the report point";
+    EXPECT_EQ(passed.ulps, stepped.atPoint) << "s at the report point";
   } else {
     EXPECT_EQ(passed.n, 0u);
   }
@@ -449,7 +449,7 @@ TEST_P(ClassWalkFrom, EndsWhereTheLiteralStepsDo) {
     const StepClass next = at.next.stepClass();
     const std::uint64_t end = b.endOfClass(next);
     if (end > c.lastN) return;
-    const Literal rest = literalSteps(c.e, at.n, at.ulps, end);
+    const Stepped rest = exactSteps(c.e, at.n, at.ulps, end);
     EXPECT_TRUE(rest.ulps > c.aUlps || rest.lastStart + static_cast<std::uint64_t>(next.largest()) +
                                                series::kTopClearance >
                                            series::kBinadeUlps)

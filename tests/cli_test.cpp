@@ -636,10 +636,10 @@ TEST_F(CliTest, EveryPrintsEveryNthReportPointAndTheLastReport) {
 TEST_F(CliTest, StepByStepGivesTheSameOutput) {
   for (const char* args : {"15", "17", "--quiet 17", "--format=csv 17", "--every 4 17", "-- -3"}) {
     const Result fast = run(args);
-    const Result literal = run(std::string("--step-by-step ") + args);
-    EXPECT_EQ(literal.status, fast.status) << args;
-    EXPECT_EQ(maskTime(literal.out), maskTime(fast.out)) << args;
-    EXPECT_EQ(literal.err, fast.err) << args;
+    const Result stepped = run(std::string("--step-by-step ") + args);
+    EXPECT_EQ(stepped.status, fast.status) << args;
+    EXPECT_EQ(maskTime(stepped.out), maskTime(fast.out)) << args;
+    EXPECT_EQ(stepped.err, fast.err) << args;
   }
 }
 

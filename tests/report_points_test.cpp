@@ -74,21 +74,21 @@ TEST(ReportPoints, NextPointsAreTheExactOnes) {
 
 // The defined test needs the 80-bit extended real, which the x87 unit has.
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
-bool isReportPointLiteral(long double n) {
+bool isReportPointAsDefined(long double n) {
   const long double q = n / (n >= 1e7L ? 1e7L : 1e6L);
   return std::fabs(q - std::trunc(q)) < 1e-10L;
 }
 
-TEST(ReportPoints, LiteralTestAgreesWithExactDivisibilityEverywhere) {
+TEST(ReportPoints, DefinedTestAgreesWithExactDivisibilityEverywhere) {
   aroundReportPoints([](std::uint64_t n) {
-    ASSERT_EQ(isReportPointLiteral(static_cast<long double>(n)), isReportPointExact(n)) << n;
+    ASSERT_EQ(isReportPointAsDefined(static_cast<long double>(n)), isReportPointExact(n)) << n;
   });
 }
 
 TEST(ReportPoints, NoPointAtOrPastTwoToTheSixtyFour) {
   const long double twoTo64 = 18446744073709551616.0L;
-  EXPECT_TRUE(isReportPointLiteral(18446744073700000000.0L));
-  EXPECT_FALSE(isReportPointLiteral(twoTo64));
+  EXPECT_TRUE(isReportPointAsDefined(18446744073700000000.0L));
+  EXPECT_FALSE(isReportPointAsDefined(twoTo64));
   // The extended n stops at 2^64 (2^64 + 1 rounds back to it).
   EXPECT_EQ(twoTo64 + 1, twoTo64);
 }

@@ -1,6 +1,6 @@
-// The closed form of the step classes against the literal step: the class of the
+// The closed form of the step classes against exact steps: the class of the
 // step to n by one division (classByFormula) and the ends of the classes
-// (endOfClass) must agree with the two literal steps of classBySteps everywhere,
+// (endOfClass) must agree with the two exact steps of classBySteps everywhere,
 // above all where N / n lies closest to a class edge.
 #include "series/step_classes.h"
 
@@ -34,7 +34,7 @@ std::string text(const Parts&... parts) {
 
 std::string show(StepClass c) { return text("{", c.fromEven, ", ", c.fromOdd, "}"); }
 
-// The class of the step to n by the closed form against the literal steps.
+// The class of the step to n by the closed form against exact steps.
 ::testing::AssertionResult formulaMatchesSteps(const Binade& b, std::uint64_t n) {
   const StepClass byFormula = b.classByFormula(n), bySteps = b.classBySteps(n);
   if (byFormula == bySteps) return ::testing::AssertionSuccess();
@@ -83,9 +83,9 @@ std::uint64_t endBefore(const Binade& b, ClassPlace p) {
 class ClosedFormClassEnds : public ::testing::TestWithParam<int> {};
 
 // Each class of the sample, taken from its end: its first and its last n have
-// the class by the literal steps, the n after the last has another. An empty
+// the class by exact steps, the n after the last has another. An empty
 // class ends where the class before it does.
-TEST_P(ClosedFormClassEnds, AreWhereTheLiteralStepsChangeClass) {
+TEST_P(ClosedFormClassEnds, AreWhereTheExactStepsChangeClass) {
   const Binade b(GetParam());
   // The highest level whose class holds an n of the binade's reach; for e = 1,
   // also n >= 2 before it.
@@ -234,7 +234,7 @@ TEST(ClosedForm, PlacesAndClassesRoundTrip) {
     }
   }
   EXPECT_EQ((ClassPlace{0, false}).stepClass(), (StepClass{0, 0}));
-  // The literal classes around halfway ones.
+  // The classes by exact steps around halfway ones.
   const Binade b(4);
   int halfway = 0;
   for (std::uint64_t n = 999'000'000; n < 999'100'000; ++n) {
