@@ -4,9 +4,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-30}
-cmake -S "$root" -B "$root/build-fuzz" -DREIHE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build-fuzz" -j"$(nproc)"
+cd "$root"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)"
 for target in parse_fuzzer format_fuzzer; do
   work=$(mktemp -d)
   cp "$root"/fuzz/corpus/"${target%_fuzzer}"/* "$work"/

@@ -5,6 +5,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
-(cd "$root/build" && ctest -R '^screenshot_test$' --output-on-failure)
+(cd "$root" && ctest --preset release -R '^screenshot_test$')
 cp "$root/build/window-a15.png" "$root/docs/window-a15.png"
 echo "saved docs/window-a15.png"

@@ -7,10 +7,9 @@
 // screens the bits after the 64th at 128 bits and confirms a hit at 256 bits. A hit
 // comes about once in 2^19 tries; both cores share the work.
 //
-// Build and run (not part of the build or of CI):
-//   g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -pthread tests/hard_case_search.cpp
-//       -lmpfr -lgmp -o /tmp/hard_case_search   (one line)
-//   /tmp/hard_case_search [class] [hits] [seed]
+// Build and run (built only on request, not run in CI):
+//   cmake --build build --target hard_case_search
+//   build/tests/hard_case_search [class] [hits] [seed]
 // class: exp-range (t in [-50, 11356.5]), exp-negative (t in [-11355, -1000]),
 // exp-tiny (|t| in [2^-40, 2^-10]), exp-constructed (not a search: t = k 2^-64 and
 // -k 2^-65 for odd k, where e^t = 1 + t + t^2/2 + ... lies k^2 2^-66 or k^2 2^-67

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs into a staging prefix, checks the layout, the manual pages and the
 # desktop files; then builds the .deb, checks its fields and runs lintian on it.
-# Args: build dir.
+# Args: build dir, then the icon sizes the build installs.
 set -euo pipefail
 build=$1
+shift
+sizes=("$@")
+(( ${#sizes[@]} )) || { echo "no icon sizes given"; exit 1; }
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -22,7 +25,7 @@ expected=(
   $doc/copyright
   $doc/changelog.gz
 )
-for size in 16 32 48 64 128 256; do
+for size in "${sizes[@]}"; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/de.gelvante.reihe.png")
 done
 actual=$(cd "$stage" && find . -type f | sed 's|^\./||' | sort)
@@ -30,7 +33,7 @@ wanted=$(printf '%s\n' "${expected[@]}" | sort)
 if [[ "$actual" != "$wanted" ]]; then
   echo "installed files differ:"; diff <(echo "$wanted") <(echo "$actual"); exit 1
 fi
-for size in 16 32 48 64 128 256; do
+for size in "${sizes[@]}"; do
   file "$stage/usr/share/icons/hicolor/${size}x${size}/apps/de.gelvante.reihe.png" | grep -q "$size x $size"
 done
 [[ -x "$stage/usr/bin/Reihe" && -x "$stage/usr/bin/reihe-cli" ]]

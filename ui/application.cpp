@@ -17,7 +17,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   QFont::insertSubstitutions("MS Sans Serif",
                              {"Microsoft Sans Serif", "Arial", "Liberation Sans", "DejaVu Sans"});
   QIcon icon;
-  for (int size : {16, 32, 48, 64, 128, 256}) {
+  for (int size : {REIHE_ICON_SIZES}) {  // the sizes the build lists
     icon.addFile(QStringLiteral(":/icons/gelvante-reihe-%1.png").arg(size), QSize(size, size));
   }
   setWindowIcon(icon);
