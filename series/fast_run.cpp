@@ -500,14 +500,18 @@ FastRun::Next FastRun::reachPoints(std::uint64_t first, std::uint64_t last, cons
     }
     return Next::Go;
   }
-  // A point the view asks for (the command line's --stop-at) is always shown.
-  const std::uint64_t wanted = view_.reportWantedAt();
-  const std::uint64_t k = wanted <= rp::point(last) ? rp::firstAtOrAfter(wanted) : 0;
-  if (k < first) return passOver(first, last, sAt);
-  if (k > first && passOver(first, k - 1, sAt) == Next::Stopped) return Next::Stopped;
-  const std::uint64_t n = rp::point(k);
-  if (showReport(n, sAt(n)) == Next::Stopped) return Next::Stopped;
-  return k < last ? passOver(k + 1, last, sAt) : Next::Go;
+  // The points the view asks for (the command line's --stop-at) are always
+  // shown; the view may ask for the next one after each.
+  while (first <= last) {
+    const std::uint64_t wanted = view_.reportWantedAt();
+    const std::uint64_t k = wanted <= rp::point(last) ? rp::firstAtOrAfter(wanted) : 0;
+    if (k < first) return passOver(first, last, sAt);
+    if (k > first && passOver(first, k - 1, sAt) == Next::Stopped) return Next::Stopped;
+    const std::uint64_t n = rp::point(k);
+    if (showReport(n, sAt(n)) == Next::Stopped) return Next::Stopped;
+    first = k + 1;
+  }
+  return Next::Go;
 }
 
 template <class SAt>

@@ -47,7 +47,8 @@ class RunView {
   // Asked each time the run has passed report points: show the latest one now?
   virtual bool refreshDue() { return false; }
   // The n from which on the first report is wanted; the default lies past the last
-  // report point below 2^64, so no report is wanted.
+  // report point below 2^64, so no report is wanted. Asked again after each report
+  // shown: a view may want one report after another.
   virtual std::uint64_t reportWantedAt() const { return UINT64_MAX; }
 };
 
