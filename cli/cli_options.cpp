@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "series/errors.h"
+#include "series/parse.h"
+
 namespace cli {
 
 const char* const kHelpText =
@@ -15,6 +18,11 @@ const char* const kHelpText =
     "  --format FORMAT    text (the boxes' texts, the default), csv or json (raw values,\n"
     "                     one JSON object a line), the same in every locale\n"
     "  --step-by-step     add every term literally, as the plain loop does (slow)\n"
+    "  --compare          after the run, the mathematical n (the least k with\n"
+    "                     1 + 1/2 + ... + 1/k > A) and how far the run's n lies from it\n"
+    "  --table A1 A2      for each whole a from A1 to A2 (no bound A): the run's n or\n"
+    "                     never, the mathematical n and their difference\n"
+    "  --plot FILE        write a picture of s(n) beside the true sum (SVG) for A\n"
     "  -h, --help         print this text\n"
     "  --version          print the version\n"
     "  --                 end of options (a '-' and a digit is a bound anyway: -5)\n"
@@ -45,6 +53,14 @@ std::uint64_t parseCount(std::string_view option, std::string_view text) {
   return value;
 }
 
+std::int32_t parseTableBound(std::string_view text) {
+  try {
+    return series::parseInt32(text);
+  } catch (const series::EConvertError&) {
+    throw UsageError{"--table needs two whole numbers, not '" + std::string(text) + "'"};
+  }
+}
+
 Format parseFormat(std::string_view text) {
   if (text == "text") return Format::Text;
   if (text == "csv") return Format::Csv;
@@ -58,7 +74,8 @@ Options parseOptions(int argc, char** argv) {
   Options options;
   bool haveBound = false;
   bool optionsEnded = false;
-  bool haveStopAt = false, haveEvery = false, haveFormat = false;
+  bool haveStopAt = false, haveEvery = false, haveFormat = false, haveTable = false,
+       havePlot = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool isOption =
@@ -100,8 +117,21 @@ Options parseOptions(int argc, char** argv) {
     } else if (name == "--format") {
       once(haveFormat);
       options.format = parseFormat(value());
+    } else if (name == "--plot") {
+      once(havePlot);
+      options.plotFile = std::string(value());
+      if (options.plotFile->empty()) throw UsageError{"--plot needs a file name"};
+    } else if (name == "--table" && !inlineValue) {
+      once(haveTable);
+      if (i + 2 >= argc) throw UsageError{"--table needs two bounds: --table A1 A2"};
+      const std::int32_t from = parseTableBound(argv[++i]);
+      const std::int32_t to = parseTableBound(argv[++i]);
+      if (from > to) throw UsageError{"--table needs A1 <= A2"};
+      options.table = std::pair{from, to};
     } else if (inlineValue) {
       throw UsageError{std::string(name) + " takes no value"};
+    } else if (arg == "--compare") {
+      options.compare = true;
     } else if (arg == "--quiet") {
       options.quiet = true;
     } else if (arg == "--step-by-step") {
@@ -114,7 +144,10 @@ Options parseOptions(int argc, char** argv) {
       throw UsageError{"unknown option " + std::string(arg)};
     }
   }
-  if (!haveBound && !options.help && !options.version) throw UsageError{"no bound given"};
+  if (options.table && haveBound) throw UsageError{"--table takes its bounds, no other"};
+  if (!haveBound && !options.help && !options.version && !options.table) {
+    throw UsageError{"no bound given"};
+  }
   return options;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "series/series_run.h"
 
@@ -19,7 +20,10 @@ struct Options {
   std::uint64_t every = 1;              // print only every this-th report point
   Format format = Format::Text;
   series::Pace pace = series::Pace::FastForward;
-  std::string bound;  // the text of the input box
+  std::string bound;                                           // the text of the input box
+  bool compare = false;                                        // the mathematical n after the run
+  std::optional<std::pair<std::int32_t, std::int32_t>> table;  // --table A1 A2
+  std::optional<std::string> plotFile;                         // --plot FILE
 };
 
 // Parses argv; throws UsageError on a missing or extra bound, an unknown option, an

@@ -36,6 +36,8 @@ class ConsoleView : public series::RunView {
 
   // The last message the run showed.
   const std::string& message() const { return message_; }
+  // The n of the last report written; 0 for none.
+  std::uint64_t lastReportN() const { return last_ ? last_->numbers.n : 0; }
 
   // The end of the run, printed after it returned: the last report unless it is out
   // already, then what ends the output of `outcome` (the final n and "Fertig" as

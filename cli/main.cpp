@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +14,12 @@
 #include "cli/signals.h"
 #include "series/decimal_separator.h"
 #include "series/errors.h"
+#include "series/parse.h"
 #include "series/series_run.h"
+#if REIHE_WITH_HARMONIC
+#include "cli/comparison.h"
+#include "cli/plot_svg.h"
+#endif
 
 namespace {
 
@@ -40,6 +47,34 @@ int finish(cli::LineWriter& out, int status, const std::string& error = "") {
   return status;
 }
 
+// The bound of a run that was not rejected.
+std::int32_t boundOf(const cli::Options& options) { return series::parseInt32(options.bound); }
+
+#if REIHE_WITH_HARMONIC
+void printComparison(cli::LineWriter& out, const cli::Options& options,
+                     std::optional<std::uint64_t> finishingN) {
+  for (const std::string& line : cli::comparisonLines(boundOf(options), finishingN, options.format,
+                                                      series::localeDecimalSeparator())) {
+    out.line(line);
+  }
+}
+
+// --plot: the picture instead of the run's reports.
+int writePlot(cli::LineWriter& out, const cli::Options& options) {
+  std::int32_t a;
+  try {
+    a = boundOf(options);
+  } catch (const series::EConvertError&) {
+    return finish(out, kRejected, "Gib eine Zahl a > 0 ein!");
+  }
+  std::ofstream file(*options.plotFile, std::ios::binary);
+  file << cli::plotSvg(a, series::localeDecimalSeparator());
+  file.close();
+  if (!file) return finish(out, kWriteFailed, "cannot write " + *options.plotFile);
+  return finish(out, kOk);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +98,21 @@ int main(int argc, char** argv) {
     out.line("reihe-cli " REIHE_VERSION);
     return finish(out, kOk);
   }
+#if REIHE_WITH_HARMONIC
+  if (options.table) {
+    for (const std::string& line :
+         cli::tableLines(options.table->first, options.table->second, options.format)) {
+      out.line(line);
+    }
+    return finish(out, kOk);
+  }
+  if (options.plotFile) return writePlot(out, options);
+#else
+  if (options.compare || options.table || options.plotFile) {
+    sayError("--compare, --table and --plot need MPFR, which this build has not");
+    return kUsageError;
+  }
+#endif
 
   bool stopRequested = false;
   cli::ConsoleView view(options, series::localeDecimalSeparator(), out, stopRequested);
@@ -70,12 +120,25 @@ int main(int argc, char** argv) {
   try {
     outcome = series::runSeries(view, stopRequested, options.pace);
   } catch (const series::EOverflow& e) {
-    if (out.error() == 0 && cli::caughtSignal() == 0) view.printOverflow(e);
+    if (out.error() == 0 && cli::caughtSignal() == 0) {
+      view.printOverflow(e);
+#if REIHE_WITH_HARMONIC
+      if (options.compare) printComparison(out, options, std::nullopt);
+#endif
+    }
     return finish(out, kOverflow, series::errorBoxText(e.what()));
   }
   // A run stopped by a signal or a failed write prints nothing more.
   if (out.error() != 0 || cli::caughtSignal() != 0) return finish(out, kOk);
   view.printEnd(outcome);
+#if REIHE_WITH_HARMONIC
+  if (options.compare && outcome != series::RunOutcome::Rejected) {
+    printComparison(out, options,
+                    outcome == series::RunOutcome::Finished
+                        ? std::optional<std::uint64_t>(view.lastReportN())
+                        : std::nullopt);
+  }
+#endif
   switch (outcome) {
     case series::RunOutcome::Rejected:
       return finish(out, kRejected, view.message());

@@ -314,6 +314,11 @@ TEST_F(CliTest, UsageErrorsSayWhatIsWrong) {
       {"--every 2 --every=3 15", "--every given twice"},
       {"--format xml 15", "--format needs text, csv or json, not 'xml'"},
       {"--format=csv --format=csv 15", "--format given twice"},
+      {"--table 5", "--table needs two bounds: --table A1 A2"},
+      {"--table 5 3", "--table needs A1 <= A2"},
+      {"--table x 3", "--table needs two whole numbers, not 'x'"},
+      {"--table 1 2 7", "--table takes its bounds, no other"},
+      {"--plot", "--plot needs a value"},
   };
   for (const auto& c : cases) {
     const Result r = run(c.args);
@@ -665,5 +670,110 @@ TEST_F(CliTest, DecimalSeparatorFollowsTheLocale) {
     EXPECT_EQ(maskTime(run(format, german).out), maskTime(run(format, "LC_ALL=C").out)) << format;
   }
 }
+
+#if REIHE_WITH_HARMONIC
+// --compare, --table and --plot: the run beside the mathematics.
+
+TEST_F(CliTest, CompareGivesTheMathematicalNAndTheDifference) {
+  const struct {
+    const char* args;
+    int status;
+    std::vector<std::string> tail;  // the last lines of the output
+  } cases[] = {
+      {"--quiet --compare 23",
+       0,
+       {"Fertig", "mathematical n: 5 471 312 310", "difference: 2 (mathematical n - n)"}},
+      {"--quiet --compare 15",
+       0,
+       {"mathematical n: 1 835 421", "difference: 0 (mathematical n - n)"}},
+      {"--quiet --compare 40",
+       3,
+       {"mathematical n: 132 159 290 357 566 703",
+        "this arithmetic never gets there: s stops growing at 34.1211257254267 from n = 281 337 "
+        "604 833 295"}},
+      {"--quiet --compare 11358",
+       1,
+       {"mathematical n: 2 924 447 834",  // checked by its start below: 4 933 digits
+        "this arithmetic never gets there: s stops growing at 34.1211257254267 from n = 281 337 "
+        "604 833 295"}},
+      {"--format=csv --quiet --compare 23",
+       0,
+       {"outcome,finished", "mathematical_n,5471312310", "difference,2"}},
+      {"--format=json --quiet --compare 40",
+       3,
+       {"{\"outcome\":\"frozen\"}",
+        "{\"mathematical_n\":132159290357566703,\"difference\":null,\"stall_n\":"
+        "281337604833295,\"stall_s\":34.121125725426737}"}},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    const std::vector<std::string> out = lines(r.out);
+    ASSERT_GE(out.size(), c.tail.size()) << c.args;
+    for (std::size_t i = 0; i < c.tail.size(); ++i) {
+      const std::string& got = out[out.size() - c.tail.size() + i];
+      if (c.tail[i].starts_with("mathematical n: 2 924")) {
+        EXPECT_TRUE(got.starts_with(c.tail[i])) << got.substr(0, 40);
+      } else {
+        EXPECT_EQ(got, c.tail[i]) << c.args;
+      }
+    }
+  }
+  // A rejected bound compares nothing.
+  const Result rejected = run("--compare x");
+  EXPECT_EQ(rejected.status, 2);
+  EXPECT_EQ(rejected.out.find("mathematical"), std::string::npos);
+}
+
+TEST_F(CliTest, TableGivesEachBoundsNs) {
+  const Result text = run("--table 22 24");
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(lines(text.out), (std::vector<std::string>{
+                                 "a\tn\tmathematical n\tdifference",
+                                 "22\t2 012 783 315\t2 012 783 315\t0",
+                                 "23\t5 471 312 308\t5 471 312 310\t2",
+                                 "24\t14 872 568 826\t14 872 568 831\t5",
+                             }));
+  const Result csv = run("--format=csv --table 34 35");
+  EXPECT_EQ(lines(csv.out), (std::vector<std::string>{
+                                "a,n,mathematical_n,difference",
+                                "34,264290674461520,327590128640500,63299454178980",
+                                "35,,890482293866031,",
+                            }));
+  const Result json = run("--format=json --table -1 1");
+  EXPECT_EQ(lines(json.out), (std::vector<std::string>{
+                                 R"({"a":-1,"n":1,"mathematical_n":1,"difference":0})",
+                                 R"({"a":0,"n":1,"mathematical_n":1,"difference":0})",
+                                 R"({"a":1,"n":2,"mathematical_n":2,"difference":0})",
+                             }));
+}
+
+TEST_F(CliTest, PlotWritesAWellFormedPictureWithItsMarks) {
+  const struct {
+    const char* bound;
+    std::vector<const char*> marks;
+  } cases[] = {
+      {"40",
+       {"id=\"sum\"", "id=\"harmonic\"", "id=\"float\"", "id=\"drift\"", "id=\"bound\"",
+        "id=\"stall\"", "s w\u00e4chst nicht mehr ab n = 281 337 604 833 295",
+        "Abweichung dort: +0.273"}},
+      {"15",
+       {"id=\"sum\"", "id=\"harmonic\"", "id=\"bound\"", "id=\"finish\"",
+        "Ende: s &gt; a bei n = 1 835 421"}},
+  };
+  for (const auto& c : cases) {
+    const std::string file = (dir_ / "plot.svg").string();
+    const Result r = run("--plot " + file + " " + c.bound);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::system(("xmllint --noout " + file).c_str()), 0) << "a = " << c.bound;
+    const std::string svg = slurp(file);
+    for (const char* mark : c.marks) EXPECT_NE(svg.find(mark), std::string::npos) << mark;
+  }
+  const Result rejected = run("--plot " + (dir_ / "x.svg").string() + " zwölf");
+  EXPECT_EQ(rejected.status, 2);
+  EXPECT_EQ(rejected.err, "reihe-cli: Gib eine Zahl a > 0 ein!\n");
+}
+#endif
 
 }  // namespace
