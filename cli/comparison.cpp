@@ -3,52 +3,21 @@
 #include <string>
 
 #include "cli/raw_format.h"
-#include "harmonic/harmonic_number.h"
+#include "harmonic/meaning.h"
 #include "series/extended.h"
 #include "series/format.h"
-#include "series/sampled_run.h"
 
 namespace cli {
-namespace {
 
-// The mathematical n minus the run's, both below 2^64 where the run finishes.
-std::string difference(const std::string& mathematical, std::uint64_t n) {
-  const std::uint64_t k = std::stoull(mathematical);
-  if (k >= n) return std::to_string(k - n);
-  std::string negative = "-";
-  negative += std::to_string(n - k);
-  return negative;
-}
-
-// This arithmetic's finishing n for a; none beyond the stall, where s never gets.
-std::optional<std::uint64_t> finishingNFor(std::int32_t a) {
-  if (a >= stall().s) return std::nullopt;
-  const auto finish = series::finishOfRun(a);
-  if (!finish) return std::nullopt;
-  return finish->n;
-}
-
-}  // namespace
-
-std::string groupedDigits(std::string_view digits) {
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ' ';
-    grouped += digits[i];
-  }
-  return grouped;
-}
-
-const series::RunPoint& stall() {
-  static const series::RunPoint point = series::stallOfRun();
-  return point;
-}
+using harmonic::groupedDigits;
+using harmonic::stall;
 
 std::vector<std::string> comparisonLines(std::int32_t a, std::optional<std::uint64_t> finishingN,
                                          Format format, std::string_view decimalSeparator) {
-  const std::string k = harmonic::leastKAbove(a);
-  const bool beyond = a >= stall().s;
-  const std::string diff = finishingN ? difference(k, *finishingN) : "";
+  const harmonic::Meaning meaning = harmonic::meaningOf(a, finishingN);
+  const std::string& k = meaning.mathematicalN;
+  const bool beyond = meaning.beyondStall;
+  const std::string diff = meaning.difference.value_or("");
   std::vector<std::string> lines;
   switch (format) {
     case Format::Text:
@@ -88,9 +57,10 @@ std::vector<std::string> tableLines(std::int32_t from, std::int32_t to, Format f
   if (format == Format::Csv) lines.emplace_back("a,n,mathematical_n,difference");
   for (std::int64_t a = from; a <= to; ++a) {
     const auto bound = static_cast<std::int32_t>(a);
-    const std::string k = harmonic::leastKAbove(bound);
-    const std::optional<std::uint64_t> n = finishingNFor(bound);
-    const std::string diff = n ? difference(k, *n) : "";
+    const std::optional<std::uint64_t> n = harmonic::finishingNFor(bound);
+    const harmonic::Meaning meaning = harmonic::meaningOf(bound, n);
+    const std::string& k = meaning.mathematicalN;
+    const std::string diff = meaning.difference.value_or("");
     const std::string nText = n ? std::to_string(*n) : "";
     switch (format) {
       case Format::Text:

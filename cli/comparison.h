@@ -9,15 +9,8 @@
 #include <vector>
 
 #include "cli/cli_options.h"
-#include "series/run_point.h"
 
 namespace cli {
-
-// Decimal digits grouped by threes, as En groups n: "5 471 312 310".
-std::string groupedDigits(std::string_view digits);
-
-// Where this arithmetic's s stops growing; computed once.
-const series::RunPoint& stall();
 
 // The lines --compare prints after the run for a: the mathematical n, its
 // difference to the run's finishing n (none where the run did not finish), and,

@@ -18,7 +18,7 @@
 #include "series/series_run.h"
 #if REIHE_WITH_HARMONIC
 #include "cli/comparison.h"
-#include "cli/plot_svg.h"
+#include "harmonic/plot_svg.h"
 #endif
 
 namespace {
@@ -68,7 +68,7 @@ int writePlot(cli::LineWriter& out, const cli::Options& options) {
     return finish(out, kRejected, "Gib eine Zahl a > 0 ein!");
   }
   std::ofstream file(*options.plotFile, std::ios::binary);
-  file << cli::plotSvg(a, series::localeDecimalSeparator());
+  file << harmonic::plotSvg(a, series::localeDecimalSeparator());
   file.close();
   if (!file) return finish(out, kWriteFailed, "cannot write " + *options.plotFile);
   return finish(out, kOk);

@@ -1,4 +1,4 @@
-#include "cli/plot_svg.h"
+#include "harmonic/plot_svg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,14 @@
 #include <optional>
 #include <vector>
 
-#include "cli/comparison.h"
 #include "harmonic/harmonic_number.h"
+#include "harmonic/meaning.h"
 #include "series/extended.h"
 #include "series/format.h"
 #include "series/report_points.h"
 #include "series/sampled_run.h"
 
-namespace cli {
+namespace harmonic {
 namespace {
 
 namespace rp = series::report_points;
@@ -218,7 +218,7 @@ std::string plotSvg(std::int32_t a, std::string_view separator) {
   const std::vector<float> singles = floatSums(at);
   std::vector<Sample> samples;
   for (std::size_t i = 0; i < points.size(); ++i) {
-    samples.push_back({points[i].n, points[i].s, harmonic::harmonicNumber(points[i].n),
+    samples.push_back({points[i].n, points[i].s, harmonicNumber(points[i].n),
                        singles[std::min(i, singles.size() - 1)]});
   }
 
@@ -276,7 +276,7 @@ std::string plotSvg(std::int32_t a, std::string_view separator) {
              "Ende: s > a bei n = " + groupedDigits(std::to_string(last.n)), "text-anchor=\"end\"");
   } else {
     const series::RunPoint& st = stall();
-    const double drift = st.s - harmonic::harmonicNumber(st.n);
+    const double drift = st.s - harmonicNumber(st.n);
     svg.mark(svg.x(st.n), svg.ySum(st.s), "stall", "#8e44ad");
     svg.text(svg.x(st.n) - 8, svg.ySum(st.s) + 24,
              "s w\u00e4chst nicht mehr ab n = " + groupedDigits(std::to_string(st.n)) +
@@ -291,4 +291,4 @@ std::string plotSvg(std::int32_t a, std::string_view separator) {
   return svg.document(title);
 }
 
-}  // namespace cli
+}  // namespace harmonic

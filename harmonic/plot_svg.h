@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace harmonic {
 
 // The SVG for the bound a, from n = 1 to the run's end (its finish, or 2^64 where
 // it never ends): s(n) of this arithmetic, H(n), a float sum and the line s = a,
@@ -13,4 +13,4 @@ namespace cli {
 // numbers with `decimalSeparator`.
 std::string plotSvg(std::int32_t a, std::string_view decimalSeparator);
 
-}  // namespace cli
+}  // namespace harmonic

@@ -1,0 +1,45 @@
+#include "harmonic/meaning.h"
+
+#include "harmonic/harmonic_number.h"
+#include "series/sampled_run.h"
+
+namespace harmonic {
+
+std::string groupedDigits(std::string_view digits) {
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ' ';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+const series::RunPoint& stall() {
+  static const series::RunPoint point = series::stallOfRun();
+  return point;
+}
+
+std::optional<std::uint64_t> finishingNFor(std::int32_t a) {
+  if (a >= stall().s) return std::nullopt;
+  const auto finish = series::finishOfRun(a);
+  if (!finish) return std::nullopt;
+  return finish->n;
+}
+
+Meaning meaningOf(std::int32_t a, std::optional<std::uint64_t> runN) {
+  Meaning m{leastKAbove(a), runN, std::nullopt, a >= stall().s};
+  if (runN) {
+    // Both below 2^64 where the run finishes.
+    const std::uint64_t k = std::stoull(m.mathematicalN);
+    if (k >= *runN) {
+      m.difference = std::to_string(k - *runN);
+    } else {
+      std::string negative = "-";
+      negative += std::to_string(*runN - k);
+      m.difference = negative;
+    }
+  }
+  return m;
+}
+
+}  // namespace harmonic

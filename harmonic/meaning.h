@@ -1,0 +1,33 @@
+#pragma once
+// What the run's numbers mean: its n beside the least k with H(k) > a, and where
+// this arithmetic's s stops growing. Shared by reihe-cli and the web page.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "series/run_point.h"
+
+namespace harmonic {
+
+// Decimal digits grouped by threes, as En groups n: "5 471 312 310".
+std::string groupedDigits(std::string_view digits);
+
+// Where this arithmetic's s stops growing; computed once.
+const series::RunPoint& stall();
+
+// This arithmetic's finishing n for a; none where s never gets there.
+std::optional<std::uint64_t> finishingNFor(std::int32_t a);
+
+struct Meaning {
+  std::string mathematicalN;              // the least k with H(k) > a, decimal
+  std::optional<std::uint64_t> runN;      // this arithmetic's finishing n
+  std::optional<std::string> difference;  // mathematical n - run's n, where both are
+  bool beyondStall;                       // a at or above the sum where s stops growing
+};
+
+// For a run of the bound a that finished at runN (none where it did not).
+Meaning meaningOf(std::int32_t a, std::optional<std::uint64_t> runN);
+
+}  // namespace harmonic
