@@ -166,6 +166,13 @@ REIHE_AVX512 inline __m512i sumsOfLanes8(const __m512i v[8]) {
 // VRANGEPD's selector for the larger magnitude (0b11) with the sign cleared (0b10 << 2).
 constexpr int kLargerMagnitude = 0b1011;
 
+// The n of the steps first .. first + 7 scaled by the power of two 1 / ulpsPerUnit
+// (exactly): their reciprocals are the ratios r.
+REIHE_AVX512 inline __m512d scaledSteps8(double first, double ulpsPerUnit) {
+  return _mm512_mul_pd(_mm512_add_pd(_mm512_set1_pd(first), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0)),
+                       _mm512_set1_pd(1 / ulpsPerUnit));
+}
+
 // One block from the scaled n (advanced past it): the lane sums of the rounded
 // ratios' bits, and whether every step is sure.
 template <bool kCoarse>
@@ -187,12 +194,8 @@ REIHE_AVX512 inline bool sumBlock8(__m512d& n, __m512d eight, __m512i& sum) {
 template <bool kCoarse>
 REIHE_AVX512 void sumBlocksAvx512(double first, double ulpsPerUnit, int blocks,
                                   std::uint64_t* out) {
-  // n scaled by the power of two 1 / ulpsPerUnit (exactly): its reciprocal is r.
-  const double unit = 1 / ulpsPerUnit;
-  const __m512d eight = _mm512_set1_pd(8 * unit);
-  __m512d n =
-      _mm512_mul_pd(_mm512_add_pd(_mm512_set1_pd(first), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0)),
-                    _mm512_set1_pd(unit));
+  const __m512d eight = _mm512_set1_pd(8 / ulpsPerUnit);
+  __m512d n = scaledSteps8(first, ulpsPerUnit);
   const __m512i roundBits = _mm512_set1_epi64(static_cast<long long>(kBlock * kRoundBits));
   const __m512i unsure = _mm512_set1_epi64(static_cast<long long>(kUnsure));
   int b = 0;
@@ -212,27 +215,26 @@ REIHE_AVX512 void sumBlocksAvx512(double first, double ulpsPerUnit, int blocks,
   }
 }
 
+// Whether the coarse reciprocal is close enough for steps from `first` on: the
+// ratio is largest at the first n.
+inline bool coarseEnough(double first, double ulpsPerUnit) {
+  return ulpsPerUnit <= kLargestCoarseRatio * first;
+}
+
 REIHE_AVX512 void blockSumsAvx512(double first, double ulpsPerUnit, int blocks,
                                   std::uint64_t* out) {
-  // The ratio is largest at the first n.
-  if (ulpsPerUnit <= kLargestCoarseRatio * first) {
-    sumBlocksAvx512<true>(first, ulpsPerUnit, blocks, out);
-  } else {
-    sumBlocksAvx512<false>(first, ulpsPerUnit, blocks, out);
-  }
+  (coarseEnough(first, ulpsPerUnit) ? sumBlocksAvx512<true>
+                                    : sumBlocksAvx512<false>)(first, ulpsPerUnit, blocks, out);
 }
 
 template <bool kCoarse>
 REIHE_AVX512 void stepIncrementsAvx512(double first, double ulpsPerUnit, int count,
                                        std::uint64_t* out) {
-  const double unit = 1 / ulpsPerUnit;
   const __m512d round = _mm512_set1_pd(kRound), sure = _mm512_set1_pd(kSure);
-  const __m512d eight = _mm512_set1_pd(8 * unit);
+  const __m512d eight = _mm512_set1_pd(8 / ulpsPerUnit);
   const __m512i roundBits = _mm512_set1_epi64(static_cast<long long>(kRoundBits));
   const __m512i unsure = _mm512_set1_epi64(static_cast<long long>(kUnsure));
-  __m512d n =
-      _mm512_mul_pd(_mm512_add_pd(_mm512_set1_pd(first), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0)),
-                    _mm512_set1_pd(unit));
+  __m512d n = scaledSteps8(first, ulpsPerUnit);
   for (int i = 0; i < count; i += 8) {
     const __m512d r = kCoarse ? coarseReciprocal8(n) : reciprocal8(n);
     const __m512d rounded = _mm512_add_pd(r, round);
@@ -248,11 +250,8 @@ REIHE_AVX512 void stepIncrementsAvx512(double first, double ulpsPerUnit, int cou
 
 REIHE_AVX512 void incrementsAvx512(double first, double ulpsPerUnit, int count,
                                    std::uint64_t* out) {
-  if (ulpsPerUnit <= kLargestCoarseRatio * first) {
-    stepIncrementsAvx512<true>(first, ulpsPerUnit, count, out);
-  } else {
-    stepIncrementsAvx512<false>(first, ulpsPerUnit, count, out);
-  }
+  (coarseEnough(first, ulpsPerUnit) ? stepIncrementsAvx512<true>
+                                    : stepIncrementsAvx512<false>)(first, ulpsPerUnit, count, out);
 }
 
 constexpr std::uint64_t kLargestVectorDivisor = std::uint64_t{1} << 52;
