@@ -223,7 +223,11 @@ std::string plotSvg(std::int32_t a, std::string_view separator) {
   }
 
   const double decades = std::log10(static_cast<double>(end));
-  const double highest = std::max({static_cast<double>(a), samples.back().h, samples.back().s});
+  // The line s = a where it is near the sums; a bound far above them would
+  // squeeze the curves into the bottom of the panel.
+  const bool boundNear = a <= samples.back().h + 10;
+  const double highest =
+      std::max({boundNear ? static_cast<double>(a) : 0.0, samples.back().h, samples.back().s});
   const double sumTop = std::max(5.0, std::ceil((highest + 1) / 5) * 5);
   // The drift while both sums grow; past the stall H runs away, out of the panel.
   double driftLow = 0, driftHigh = 0;
@@ -247,7 +251,7 @@ std::string plotSvg(std::int32_t a, std::string_view separator) {
     fLine.emplace_back(svg.x(p.n), svg.ySum(p.single));
     drift.emplace_back(svg.x(p.n), svg.yDrift(p.s - p.h));
   }
-  if (a > 0 && a <= sumTop) {
+  if (a > 0 && boundNear) {
     svg.line(kLeft, svg.ySum(a), kWidth - kRight, svg.ySum(a),
              "id=\"bound\" stroke=\"#c0392b\" stroke-width=\"1.5\" stroke-dasharray=\"8 5\"");
     svg.text(kWidth - kRight - 6, svg.ySum(a) - 6, "s = a = " + std::to_string(a),
@@ -262,7 +266,7 @@ std::string plotSvg(std::int32_t a, std::string_view separator) {
   // The legend, in the upper panel's lower right, below the curves.
   const double lx = kWidth - kRight - 340, ly = kSumBottom - 78;
   svg.line(lx, ly, lx + 30, ly, "stroke=\"#1f5fbf\" stroke-width=\"2.5\"");
-  svg.text(lx + 38, ly + 5, "s(n): die Summe in double-Arithmetik, wie gerechnet");
+  svg.text(lx + 38, ly + 5, "s(n): die Summe in double-Arithmetik");
   svg.line(lx, ly + 22, lx + 30, ly + 22,
            "stroke=\"#000\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
   svg.text(lx + 38, ly + 27, "H(n) = 1 + 1/2 + ... + 1/n, genau");

@@ -37,17 +37,45 @@ function startWorker() {
         break;
       case 'done':
         running = false;
+        if (data.ended) explain(w.run, data.n);
         break;
     }
   };
   return w;
 }
 
+// Below the form, after a run: what its numbers mean, and their picture. They
+// take a while, so a worker of their own computes them; a new run ends it.
+const meaning = field('meaning');
+let plotUrl = null;
+let explainer = null;
+
+function explain(run, n) {
+  explainer?.terminate();
+  explainer = new Worker('run_worker.js');
+  explainer.onmessage = ({ data }) => {
+    if (data.kind === 'meaning') showMeaning(data.text, data.svg);
+  };
+  explainer.postMessage({ kind: 'meaning', ...run, n });
+}
+
+function showMeaning(text, svg) {
+  field('meaningText').textContent = text;
+  if (plotUrl) URL.revokeObjectURL(plotUrl);
+  plotUrl = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+  field('meaningPlot').src = plotUrl;
+  meaning.hidden = false;
+}
+
 function Button1Click() {
   // A click during a run starts no second run, as in the window.
   if (running) return;
   running = true;
-  worker.postMessage({ a: Ea.value, separator: decimalSeparator(), stepByStep });
+  meaning.hidden = true;
+  explainer?.terminate();
+  explainer = null;
+  worker.run = { a: Ea.value, separator: decimalSeparator() };
+  worker.postMessage({ kind: 'run', ...worker.run, stepByStep });
 }
 
 function Button2Click() {

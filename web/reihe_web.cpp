@@ -9,6 +9,13 @@
 #include <string>
 #include <string_view>
 
+#if REIHE_WEB_MEANING
+#include "harmonic/meaning.h"
+#include "harmonic/plot_svg.h"
+#include "series/extended.h"
+#include "series/format.h"
+#include "series/parse.h"
+#endif
 #include "series/errors.h"
 #include "series/local_clock.h"
 #include "series/report_points.h"
@@ -31,6 +38,10 @@ EM_JS(void, postBoxes,
 });
 EM_JS(void, postMessageBox, (const char* text), { Module.onMessage(UTF8ToString(text)); });
 EM_JS(void, postErrorBox, (const char* text), { Module.onError(UTF8ToString(text)); });
+EM_JS(void, postMeaning, (const char* text, const char* svg),
+      { Module.onMeaning(UTF8ToString(text), UTF8ToString(svg)); });
+EM_JS(void, postDone, (int ended, const char* finishingN),
+      { Module.onDone(ended != 0, UTF8ToString(finishingN)); });
 // clang-format on
 
 class PageRunView : public series::RunView {
@@ -49,7 +60,8 @@ class PageRunView : public series::RunView {
   std::string decimalSeparator() const override { return separator_; }
   // At most about 60 posts a second (a run step by step reports more often); the
   // first report at once.
-  void dispatchPendingEvents(const series::Progress&) override {
+  void dispatchPendingEvents(const series::Progress& shown) override {
+    lastN_ = shown.n;
     if (posted_ && !refreshDue()) return;
     post();
     posted_ = true;
@@ -60,6 +72,8 @@ class PageRunView : public series::RunView {
     postMessageBox(std::string(text).c_str());
   }
   bool seesEveryReport() const override { return false; }
+  // The n of the last report posted or not; the finishing n after "Fertig".
+  std::uint64_t lastN() const { return lastN_; }
   // The first report of a run is always shown, however soon it comes.
   std::uint64_t reportWantedAt() const override { return series::report_points::point(1); }
   bool refreshDue() override { return emscripten_get_now() - lastPostMs_ >= kRefreshMs; }
@@ -102,6 +116,7 @@ class PageRunView : public series::RunView {
   std::array<bool, kBoxes> changed_{};
   std::string separator_;
   double lastPostMs_ = emscripten_get_now();
+  std::uint64_t lastN_ = 0;
   bool posted_ = false;
 };
 
@@ -114,11 +129,53 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheRun(const char* a, const char* separat
                                               int stepByStep) {
   PageRunView view(a, separator);
   bool stopRequested = false;
+  bool ended = false;  // finished, frozen or failed: its numbers mean something
+  std::uint64_t finishingN = 0;
   try {
-    series::runSeries(view, stopRequested,
-                      stepByStep != 0 ? series::Pace::StepByStep : series::Pace::FastForward);
+    const series::RunOutcome outcome =
+        series::runSeries(view, stopRequested,
+                          stepByStep != 0 ? series::Pace::StepByStep : series::Pace::FastForward);
+    ended = outcome == series::RunOutcome::Finished || outcome == series::RunOutcome::Frozen;
+    if (outcome == series::RunOutcome::Finished) finishingN = view.lastN();
   } catch (const series::EOverflow& error) {
+    ended = true;
     view.post();
     postErrorBox(series::errorBoxText(error.what()).c_str());
   }
+  postDone(ended ? 1 : 0, finishingN != 0 ? std::to_string(finishingN).c_str() : "");
 }
+
+#if REIHE_WEB_MEANING
+// After a run that ended (finished at finishingN, or "" where it never does): what
+// its numbers mean, as a German text and the picture (SVG), for the section below
+// the form. In a worker of its own, so that the next run need not wait for it.
+extern "C" EMSCRIPTEN_KEEPALIVE void reiheMeaning(const char* aText, const char* separator,
+                                                  const char* finishingN) {
+  const std::int32_t a = series::parseInt32(aText);
+  const std::string n = finishingN;
+  const std::optional<std::uint64_t> runN =
+      n.empty() ? std::nullopt : std::optional<std::uint64_t>(std::stoull(n));
+  const harmonic::Meaning m = harmonic::meaningOf(a, runN);
+  const std::string k = harmonic::groupedDigits(m.mathematicalN);
+  std::string text =
+      "Mathematisch wird 1 + 1/2 + 1/3 + ... + 1/k zum ersten Mal gr\u00f6\u00dfer als a = " +
+      std::to_string(a) + " bei k = " + k + ". ";
+  if (runN) {
+    const std::string n = harmonic::groupedDigits(std::to_string(*runN));
+    const long long d = std::stoll(*m.difference);
+    text += "Diese Arithmetik (s als double) kommt bei n = " + n + " dorthin";
+    if (d == 0) {
+      text += ", genau dort.";
+    } else {
+      text += ": " + std::to_string(d > 0 ? d : -d) +
+              (d > 0 ? " Glieder fr\u00fcher." : " Glieder sp\u00e4ter.");
+    }
+  } else {
+    const series::RunPoint& stall = harmonic::stall();
+    text += "Diese Arithmetik kommt nie dorthin: s w\u00e4chst ab n = " +
+            harmonic::groupedDigits(std::to_string(stall.n)) + " nicht mehr \u00fcber " +
+            series::general15(series::Extended::fromDouble(stall.s), separator) + " hinaus.";
+  }
+  postMeaning(text.c_str(), harmonic::plotSvg(a, separator).c_str());
+}
+#endif

@@ -1,6 +1,7 @@
 // The page's speed against the native command line, side by side in turns:
 //   node web/speed.mjs [a ...]            (default: 20 34 40; RUNS=9)
-// For the page, the time from the click on "Rechne" to the box that ends the run;
+// For the page, the time from the click on "Rechne" to the box that ends the run
+// (each run after the last one's explanation below the form has come);
 // for reihe-cli --quiet, the whole process. Medians, in milliseconds.
 import { execFileSync } from 'node:child_process';
 import { dirname, resolve } from 'node:path';
@@ -39,6 +40,10 @@ for (const a of bounds) {
       ),
     );
     await pressOk(page);
+    // As a user would: the explanation below the form comes before the next click.
+    await page.waitForFunction(() => !document.getElementById('meaning').hidden, {
+      timeout: 60000,
+    });
     const start = process.hrtime.bigint();
     try {
       execFileSync(cli, ['--quiet', a], { stdio: 'ignore' });

@@ -158,6 +158,33 @@ describe('a run', () => {
   });
 });
 
+describe('what the numbers mean', () => {
+  test('below the form after a run: the true n, this arithmetic\'s, and the picture', async () => {
+    const { page, context } = await openPage(session);
+    const cases = [
+      ['23', ['bei k = 5 471 312 310.', 'bei n = 5 471 312 308 dorthin: 2 Glieder früher.']],
+      ['15', ['bei k = 1 835 421.', 'bei n = 1 835 421 dorthin, genau dort.']],
+      ['40', ['nie dorthin: s wächst ab n = 281 337 604 833 295 nicht mehr über 34.1211257254267 hinaus.']],
+    ];
+    for (const [a, phrases] of cases) {
+      await run(page, a);
+      await pressOk(page);
+      await page.waitForFunction(() => !document.getElementById('meaning').hidden, { timeout: 60000 });
+      const shown = await page.evaluate(async () => {
+        const plot = document.getElementById('meaningPlot');
+        await plot.decode();
+        return { text: document.getElementById('meaningText').textContent, width: plot.naturalWidth };
+      });
+      for (const phrase of phrases) assert.ok(shown.text.includes(phrase), `a = ${a}: ${shown.text}`);
+      assert.equal(shown.width, 960, `a = ${a}: the picture`);
+    }
+    // A rejected bound means nothing: the section goes.
+    await run(page, 'x');
+    assert.equal(await page.$eval('#meaning', (e) => e.hidden), true);
+    await context.close();
+  });
+});
+
 describe('the form', () => {
   test('keeps the window\'s tab order and names every box by its label', async () => {
     const { page, context } = await openPage(session);
