@@ -27,10 +27,11 @@ std::optional<std::uint64_t> finishingNFor(std::int32_t a) {
 }
 
 Meaning meaningOf(std::int32_t a, std::optional<std::uint64_t> runN) {
-  Meaning m{leastKAbove(a), runN, std::nullopt, a >= stall().s};
-  if (runN) {
+  Meaning m{std::nullopt, runN, std::nullopt, a >= stall().s};
+  if (a <= kLargestExplained) m.mathematicalN = leastKAbove(a);
+  if (runN && m.mathematicalN) {
     // Both below 2^64 where the run finishes.
-    const std::uint64_t k = std::stoull(m.mathematicalN);
+    const std::uint64_t k = std::stoull(*m.mathematicalN);
     if (k >= *runN) {
       m.difference = std::to_string(k - *runN);
     } else {

@@ -20,11 +20,16 @@ const series::RunPoint& stall();
 // This arithmetic's finishing n for a; none where s never gets there.
 std::optional<std::uint64_t> finishingNFor(std::int32_t a);
 
+// The largest a whose mathematical n is computed: it has 43 430 digits there and
+// takes about a second; ten times the bound takes twenty times as long.
+inline constexpr std::int32_t kLargestExplained = 100'000;
+
 struct Meaning {
-  std::string mathematicalN;              // the least k with H(k) > a, decimal
-  std::optional<std::uint64_t> runN;      // this arithmetic's finishing n
-  std::optional<std::string> difference;  // mathematical n - run's n, where both are
-  bool beyondStall;                       // a at or above the sum where s stops growing
+  std::optional<std::string> mathematicalN;  // the least k with H(k) > a, decimal;
+                                             // none above kLargestExplained
+  std::optional<std::uint64_t> runN;         // this arithmetic's finishing n
+  std::optional<std::string> difference;     // mathematical n - run's n, where both are
+  bool beyondStall;                          // a at or above the sum where s stops growing
 };
 
 // For a run of the bound a that finished at runN (none where it did not).

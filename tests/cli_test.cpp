@@ -696,6 +696,12 @@ TEST_F(CliTest, CompareGivesTheMathematicalNAndTheDifference) {
        {"mathematical n: 2 924 447 834",  // checked by its start below: 4 933 digits
         "this arithmetic never gets there: s stops growing at 34.1211257254267 from n = 281 337 "
         "604 833 295"}},
+      // Above a = 100 000 the mathematical n (43 430 digits and more) is not computed.
+      {"--quiet --compare 200000",
+       1,
+       {"mathematical n: not computed above a = 100000",
+        "this arithmetic never gets there: s stops growing at 34.1211257254267 from n = 281 337 "
+        "604 833 295"}},
       {"--format=csv --quiet --compare 23",
        0,
        {"outcome,finished", "mathematical_n,5471312310", "difference,2"}},

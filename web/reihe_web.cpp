@@ -156,11 +156,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheMeaning(const char* aText, const char*
   const std::optional<std::uint64_t> runN =
       n.empty() ? std::nullopt : std::optional<std::uint64_t>(std::stoull(n));
   const harmonic::Meaning m = harmonic::meaningOf(a, runN);
-  const std::string k = harmonic::groupedDigits(m.mathematicalN);
   std::string text =
-      "Mathematisch wird 1 + 1/2 + 1/3 + ... + 1/k zum ersten Mal gr\u00f6\u00dfer als a = " +
-      std::to_string(a) + " bei k = " + k + ". ";
-  if (runN) {
+      m.mathematicalN
+          ? "Mathematisch wird 1 + 1/2 + 1/3 + ... + 1/k zum ersten Mal gr\u00f6\u00dfer als a = " +
+                std::to_string(a) + " bei k = " + harmonic::groupedDigits(*m.mathematicalN) + ". "
+          : "Das mathematische k wird hier nur bis a = " +
+                harmonic::groupedDigits(std::to_string(harmonic::kLargestExplained)) +
+                " berechnet. ";
+  if (runN && m.difference) {
     const std::string n = harmonic::groupedDigits(std::to_string(*runN));
     const long long d = std::stoll(*m.difference);
     text += "Diese Arithmetik (s als double) kommt bei n = " + n + " dorthin";
