@@ -16,6 +16,7 @@
 #include "series/errors.h"
 #include "series/parse.h"
 #include "series/series_run.h"
+#include "series/texts.h"
 #if REIHE_WITH_HARMONIC
 #include "cli/comparison.h"
 #include "harmonic/plot_svg.h"
@@ -65,7 +66,7 @@ int writePlot(cli::LineWriter& out, const cli::Options& options) {
   try {
     a = boundOf(options);
   } catch (const series::EConvertError&) {
-    return finish(out, kRejected, "Gib eine Zahl a > 0 ein!");
+    return finish(out, kRejected, std::string(series::texts::kRejected));
   }
   std::ofstream file(*options.plotFile, std::ios::binary);
   file << harmonic::plotSvg(a, series::localeDecimalSeparator());

@@ -27,7 +27,8 @@ std::optional<std::uint64_t> finishingNFor(std::int32_t a) {
 }
 
 Meaning meaningOf(std::int32_t a, std::optional<std::uint64_t> runN) {
-  Meaning m{std::nullopt, runN, std::nullopt, a >= stall().s};
+  // A run that finished lies below the stall: the stall is needed only without one.
+  Meaning m{std::nullopt, runN, std::nullopt, !runN && a >= stall().s};
   if (a <= kLargestExplained) m.mathematicalN = leastKAbove(a);
   if (runN && m.mathematicalN) {
     // Both below 2^64 where the run finishes.

@@ -163,16 +163,18 @@ void drawAxes(Svg& svg, double decades, double sumTop, double driftLow, double d
               std::string_view separator) {
   const char* axis = "stroke=\"#444\" stroke-width=\"1\"";
   const char* rule = "stroke=\"#ddd\" stroke-width=\"1\"";
-  for (int k = 0; k <= static_cast<int>(decades); ++k) {
-    const double px = svg.x(static_cast<std::uint64_t>(std::pow(10.0, k)));
-    svg.line(px, kSumTop, px, kSumBottom, rule);
-    svg.line(px, kDriftTop, px, kDriftBottom, rule);
-    svg.raw("<text x=\"" + number(px, 1, ".") + "\" y=\"" + number(kSumBottom + 20, 1, ".") +
-            "\" text-anchor=\"middle\">10<tspan dy=\"-6\" font-size=\"10\">" + std::to_string(k) +
-            "</tspan></text>\n");
-    svg.raw("<text x=\"" + number(px, 1, ".") + "\" y=\"" + number(kDriftBottom + 20, 1, ".") +
-            "\" text-anchor=\"middle\">10<tspan dy=\"-6\" font-size=\"10\">" + std::to_string(k) +
-            "</tspan></text>\n");
+  // Both panels share the n axis: a rule and a label at every power of ten.
+  for (const auto& [top, bottom] : {std::pair{kSumTop, kSumBottom}, {kDriftTop, kDriftBottom}}) {
+    for (int k = 0; k <= static_cast<int>(decades); ++k) {
+      const double px = svg.x(static_cast<std::uint64_t>(std::pow(10.0, k)));
+      svg.line(px, top, px, bottom, rule);
+      svg.raw("<text x=\"" + number(px, 1, ".") + "\" y=\"" + number(bottom + 20, 1, ".") +
+              "\" text-anchor=\"middle\">10<tspan dy=\"-6\" font-size=\"10\">" + std::to_string(k) +
+              "</tspan></text>\n");
+    }
+    svg.line(kLeft, bottom, kWidth - kRight, bottom, axis);
+    svg.line(kLeft, top, kLeft, bottom, axis);
+    svg.text(kWidth / 2, bottom + 42, "n (logarithmisch)", "text-anchor=\"middle\"");
   }
   for (double s = 0; s <= sumTop + 1e-9; s += 5) {
     svg.line(kLeft, svg.ySum(s), kWidth - kRight, svg.ySum(s), rule);
@@ -186,21 +188,15 @@ void drawAxes(Svg& svg, double decades, double sumTop, double driftLow, double d
     svg.line(kLeft, svg.yDrift(d), kWidth - kRight, svg.yDrift(d), rule);
     svg.text(kLeft - 8, svg.yDrift(d) + 5, number(d, decimals, separator), "text-anchor=\"end\"");
   }
-  svg.line(kLeft, kSumBottom, kWidth - kRight, kSumBottom, axis);
-  svg.line(kLeft, kSumTop, kLeft, kSumBottom, axis);
-  svg.line(kLeft, kDriftBottom, kWidth - kRight, kDriftBottom, axis);
-  svg.line(kLeft, kDriftTop, kLeft, kDriftBottom, axis);
   svg.line(kLeft, svg.yDrift(0), kWidth - kRight, svg.yDrift(0), axis);
-  svg.text(kWidth / 2, kSumBottom + 42, "n (logarithmisch)", "text-anchor=\"middle\"");
-  svg.text(kWidth / 2, kDriftBottom + 42, "n (logarithmisch)", "text-anchor=\"middle\"");
   svg.text(kLeft, kDriftTop - 14, "Abweichung s(n) \u2212 H(n)", "font-weight=\"bold\"");
 }
 
 }  // namespace
 
 std::string plotSvg(std::int32_t a, std::string_view separator) {
-  const std::optional<series::RunPoint> finish =
-      a < stall().s ? series::finishOfRun(a) : std::nullopt;
+  // The stall (a second run and some exact steps) only where the run never ends.
+  const std::optional<series::RunPoint> finish = series::finishOfRun(a);
   const bool finishes = finish.has_value();
   // Where the picture ends: the finish, or n = 2^64 - 1 with the stalled s.
   const series::RunPoint last = finishes ? *finish : series::RunPoint{UINT64_MAX, stall().s};

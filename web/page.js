@@ -33,7 +33,6 @@ function startWorker() {
         break;
       case 'error':
         showError(data.text);
-        running = false;
         break;
       case 'done':
         running = false;
