@@ -1,5 +1,7 @@
-// The run side by side in one process: the fast run, the plain step loop, and
-// the loop written with the report test as defined (frac(n / 10^6) each step).
+// The run side by side in one process: the fast run, the step-by-step run, the
+// plain step loop, the loop written with the report test as defined (frac(n /
+// 10^6) each step), and the step on the x87 unit, the pace the arithmetic has in
+// hardware on this machine.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -56,6 +58,31 @@ void BM_PlainRun(benchmark::State& state) {
            [](double a, NullView& v, const bool& stop) { series::runPlainSteps(a, 0, v, stop); });
 }
 
+void BM_StepByStep(benchmark::State& state) {
+  timeRuns(state, true,
+           [](double a, NullView& v, const bool& stop) { series::runStepByStep(a, 0, v, stop); });
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// s = (double)((long double)s + 1.0L / n) up to the same n, with n an extended
+// value as the run defines it; no reports.
+void BM_X87Loop(benchmark::State& state) {
+  const double a = static_cast<double>(state.range(0));
+  long double n = 0;
+  for (auto _ : state) {
+    double s = 0;
+    n = 0;
+    do {
+      n += 1;
+      s = static_cast<double>(static_cast<long double>(s) + 1.0L / n);
+    } while (!(s > a));
+    benchmark::DoNotOptimize(s);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+}
+BENCHMARK(BM_X87Loop)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
+#endif
+
 void BM_FastRun(benchmark::State& state) {
   timeRuns(state, false,
            [](double a, NullView& v, const bool& stop) { series::runFast(a, 0, v, stop); });
@@ -76,6 +103,7 @@ void BM_DefinedLoop(benchmark::State& state) {
 // 272 400 600 terms, into the stretches; a = 27 and 34 only the fast run can do.
 BENCHMARK(BM_DefinedLoop)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRun)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepByStep)->Arg(17)->Arg(20)->Arg(22)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastRun)->Arg(17)->Arg(20)->Arg(27)->Arg(34)->Unit(benchmark::kMillisecond);
 
 }  // namespace

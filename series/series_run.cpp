@@ -6,6 +6,7 @@
 #include "series/report.h"
 #include "series/report_points.h"
 #include "series/step.h"
+#include "series/term_by_term.h"
 #include "series/texts.h"
 
 namespace series {
@@ -20,33 +21,60 @@ RunOutcome runSeries(RunView& view, bool& stopRequested, Pace pace) {
     view.showMessage(texts::kRejected);
     return RunOutcome::Rejected;
   }
-  return pace == Pace::StepByStep ? runPlainSteps(a, startSeconds, view, stopRequested)
+  return pace == Pace::StepByStep ? runStepByStep(a, startSeconds, view, stopRequested)
                                   : runFast(a, startSeconds, view, stopRequested);
 }
 
-RunOutcome runPlainSteps(double a, int startSeconds, RunView& view, const bool& stopRequested,
-                         RunPoint from) {
+namespace {
+
+// The loop with a report at every report point; `advance(at, limit)` takes the
+// steps from `at` up to n == limit or the first s above a. "Stop" can only come
+// with a report, so testing it after each report is testing it before every step.
+template <class Advance>
+RunOutcome reportEveryPoint(double a, int startSeconds, RunView& view, const bool& stopRequested,
+                            RunPoint at, Advance advance) {
   const RunSetting run{a, startSeconds};
-  std::uint64_t n = from.n;
-  double s = from.s;
-  std::uint64_t next = report_points::countUpTo(n) + 1;
+  std::uint64_t next = report_points::countUpTo(at.n) + 1;
   for (;;) {
     if (stopRequested) return RunOutcome::Stopped;
-    if (n == UINT64_MAX) {  // the step to 2^64 changes nothing
-      ShowFrozen(s, view);
+    if (at.n == UINT64_MAX) {  // the step to 2^64 changes nothing
+      ShowFrozen(at.s, view);
       return RunOutcome::Frozen;
     }
-    n += 1;
-    s = addTerm(s, n);
-    if (next <= report_points::kLast && n == report_points::point(next)) {
-      ShowProgress(run, {n, s}, view);
+    const bool pointAhead = next <= report_points::kLast;
+    const std::uint64_t limit = pointAhead ? report_points::point(next) : UINT64_MAX;
+    at = advance(at, limit);
+    if (pointAhead && at.n == limit) {
+      ShowProgress(run, at, view);
       ++next;
     }
-    if (s > a) {
-      ShowFinish(run, {n, s}, view);
+    if (at.s > a) {
+      ShowFinish(run, at, view);
       return RunOutcome::Finished;
     }
   }
+}
+
+}  // namespace
+
+RunOutcome runPlainSteps(double a, int startSeconds, RunView& view, const bool& stopRequested,
+                         RunPoint from) {
+  return reportEveryPoint(a, startSeconds, view, stopRequested, from,
+                          [a](RunPoint at, std::uint64_t limit) {
+                            while (at.n < limit) {
+                              at.n += 1;
+                              at.s = addTerm(at.s, at.n);
+                              if (at.s > a) break;
+                            }
+                            return at;
+                          });
+}
+
+RunOutcome runStepByStep(double a, int startSeconds, RunView& view, const bool& stopRequested,
+                         RunPoint from) {
+  return reportEveryPoint(
+      a, startSeconds, view, stopRequested, from,
+      [a](RunPoint at, std::uint64_t limit) { return addTermsUpTo(at, limit, a); });
 }
 
 }  // namespace series

@@ -17,19 +17,25 @@ enum class RunOutcome {
   Frozen,
 };
 
-// How a run gets from report to report: computed in stretches (runFast), or one
-// exact step after another, for watching n climb as the arithmetic adds terms.
-enum class Pace { FastForward, StepByStep };
+// How a run gets from report to report: every term added and every report shown,
+// as a person watches the run (runStepByStep), or computed in stretches for the
+// answer at once (runFast).
+enum class Pace { StepByStep, FastForward };
 
 // Runs to the end inside the call. `stopRequested` is cleared at the start and
 // tested before every step; it can only become true while the view dispatches
 // events. EOverflow from a report leaves the run.
 RunOutcome runSeries(RunView& view, bool& stopRequested, Pace pace = Pace::FastForward);
 
-// The loop as defined, one exact step at a time: the reference the fast run is held to.
-// Starts from `from`; the tests also give bounds that no input text gives (a double
-// whose finishing n is a report point).
+// The loop as defined, one exact step at a time: the reference the other runs are
+// held to. Starts from `from`; the tests also give bounds that no input text gives
+// (a double whose finishing n is a report point).
 RunOutcome runPlainSteps(double a, int startSeconds, RunView& view, const bool& stopRequested,
+                         RunPoint from = {});
+
+// The same loop at the machine's pace: every term added in order (addTermsUpTo),
+// every report point shown.
+RunOutcome runStepByStep(double a, int startSeconds, RunView& view, const bool& stopRequested,
                          RunPoint from = {});
 
 }  // namespace series

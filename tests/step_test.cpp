@@ -17,10 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "series/term_by_term.h"
 #include "step_cases.h"
 
 namespace {
@@ -260,6 +262,8 @@ TEST(Reciprocal, IsTheNearest64BitValueNotTheTruncatedOne) {
 // Each case of the step: addTerm against addReciprocal with the reciprocal of n, and
 // on x86-64 against the x87; on every machine the first `hashed` results go into a
 // hash that must equal the one recorded from the x87.
+constexpr double kNeverPassed = std::numeric_limits<double>::infinity();
+
 struct StepCheck {
   StepCheck(std::string name, std::uint64_t recorded, std::uint64_t hashed = ~std::uint64_t{0})
       : name(std::move(name)), recorded(recorded), hashed(hashed) {}
@@ -273,6 +277,8 @@ struct StepCheck {
   double operator()(double s, std::uint64_t n) {
     const double got = series::addTerm(s, n);
     const double viaReciprocal = series::addReciprocal(s, series::reciprocal(n));
+    // The same step as the run takes it term by term (the kernels' path from n = 8192).
+    const double termByTerm = series::addTermsUpTo({n - 1, s}, n, kNeverPassed).s;
     double want = got;
 #if REIHE_STEP_HAVE_X87
     const long double sum = x87Sum(s, n);
@@ -282,11 +288,12 @@ struct StepCheck {
 #endif
     if (cases < hashed) hash.add(got);
     ++cases;
-    if (bitsOf(got) != bitsOf(want) || bitsOf(viaReciprocal) != bitsOf(got)) {
+    if (bitsOf(got) != bitsOf(want) || bitsOf(viaReciprocal) != bitsOf(got) ||
+        bitsOf(termByTerm) != bitsOf(got)) {
       if (mismatches < 8)
         ADD_FAILURE() << name << ": s = " << show(s) << ", n = " << n << ": addTerm " << show(got)
-                      << ", addReciprocal " << show(viaReciprocal)
-                      << (REIHE_STEP_HAVE_X87 ? ", x87 " + show(want) : "");
+                      << ", addReciprocal " << show(viaReciprocal) << ", addTermsUpTo "
+                      << show(termByTerm) << (REIHE_STEP_HAVE_X87 ? ", x87 " + show(want) : "");
       ++mismatches;
     }
     return want;
