@@ -1,11 +1,14 @@
-// The run in the window (offscreen, boxes and repaints at about 60 Hz) against
-// the same run with a view that shows nothing, as `reihe-cli --quiet` runs it.
+// The run in the window (offscreen, boxes painted at about 60 Hz) against the
+// same run without a window: the fast run against a view that shows nothing, as
+// `reihe-cli --quiet` runs it; the step-by-step run, every report written and its
+// events dispatched, against its steps alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
 #include "null_view.h"
 #include "series/fast_run.h"
+#include "series/term_by_term.h"
 #include "ui/Unit1.h"
 #include "ui/message_boxes.h"
 
@@ -17,14 +20,24 @@ class SilentBoxes : public MessageBoxes {
   void error(const QString&) override {}
 };
 
-void BM_WindowRun(benchmark::State& state) {
+void windowRuns(benchmark::State& state, series::Pace pace) {
   SilentBoxes boxes;
   MessageBoxes::install(&boxes);
   TForm1 form;
+  form.setPace(pace);
   form.show();
   form.Ea->setText(QString::number(state.range(0)));
   for (auto _ : state) form.Button1Click();
   MessageBoxes::install(nullptr);
+}
+
+void BM_WindowRun(benchmark::State& state) { windowRuns(state, series::Pace::FastForward); }
+
+void BM_WindowStepByStep(benchmark::State& state) { windowRuns(state, series::Pace::StepByStep); }
+
+void BM_StepsAlone(benchmark::State& state) {
+  const auto a = static_cast<double>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(series::addTermsUpTo({}, UINT64_MAX, a));
 }
 
 void BM_QuietRun(benchmark::State& state) {
@@ -36,6 +49,8 @@ void BM_QuietRun(benchmark::State& state) {
 
 BENCHMARK(BM_WindowRun)->Arg(20)->Arg(27)->Arg(34)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuietRun)->Arg(20)->Arg(27)->Arg(34)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowStepByStep)->Arg(20)->Arg(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepsAlone)->Arg(20)->Arg(21)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

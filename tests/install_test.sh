@@ -62,7 +62,7 @@ changelog_version=$(zcat "$stage/$doc/changelog.gz" | sed -n '1s/^gelvante-reihe
 grep -q '^License: Expat$' "$stage/$doc/copyright"
 
 desktop-file-validate "$stage/usr/share/applications/de.gelvante.reihe.desktop"
-grep -qx 'Exec=Reihe --step-by-step' "$stage/usr/share/applications/de.gelvante.reihe.desktop"
+grep -qx 'Exec=Reihe --fast' "$stage/usr/share/applications/de.gelvante.reihe.desktop"
 # Pedantic, and every remark counts.
 appstream=$(appstreamcli validate --pedantic --no-net --explain \
   "$stage/usr/share/metainfo/de.gelvante.reihe.metainfo.xml" 2>&1) || fail "$appstream"

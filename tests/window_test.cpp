@@ -2,6 +2,7 @@
 // and what a person would do during a run is queued to happen at its reports.
 #include <QAccessible>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -245,12 +246,14 @@ class WindowTest : public QObject {
         << "s wächst nicht mehr über 34,1211257254267 hinaus, a wird nie erreicht.";
   }
   void frozenRunEndsWithItsMessage() {
-    // a = 40 never finishes: n reaches 2^64 within a second, and nothing can
-    // change any more. The run says so and ends; "Rechne" then starts a new one.
+    // a = 40 never finishes: computed at once (--fast), n reaches 2^64 within a
+    // second, and nothing can change any more. The run says so and ends; "Rechne"
+    // then starts a new one.
     QFETCH(QByteArray, lcAll);
     QFETCH(QString, separator);
     QFETCH(QString, message);
     setNumberLocale(lcAll, "");
+    form->setPace(series::Pace::FastForward);
     form->Ea->setText("40");
     // Should the run wait on after its message, "Stop" ends it, and the test fails.
     QObject guard;
@@ -282,48 +285,67 @@ class WindowTest : public QObject {
     QCOMPARE(form->EZeit->text(), QString("  3"));
   }
 
-  // The pace: fast, or step by step from the command line.
+  // The pace: step by step, as the window starts, or at once with --fast.
 
   void bothPacesEndFifteenAlike_data() {
-    QTest::addColumn<bool>("stepByStep");
-    QTest::newRow("fast") << false;
-    QTest::newRow("step by step") << true;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no option") << QStringList{"Reihe"};
+    QTest::newRow("--fast") << QStringList{"Reihe", "--fast"};
   }
   void bothPacesEndFifteenAlike() {
-    QFETCH(bool, stepByStep);
-    form->setPace(stepByStep ? series::Pace::StepByStep : series::Pace::FastForward);
+    QFETCH(QStringList, arguments);
+    form->setPace(readStartOptions(arguments).pace);
     form->Ea->setText("15");
+    QStringList shown;
+    QTimer everyDispatch;
+    connect(&everyDispatch, &QTimer::timeout, [&] { shown << form->En->text(); });
+    everyDispatch.start(0);
     click(form->Button1);
     QCOMPARE(boxes->messages, QStringList{"Fertig"});
     QCOMPARE(form->En->text(), QString(" 1 835 421"));
     QCOMPARE(form->Es->text(), QString("15.000000378267"));
     QCOMPARE(form->Eungefaehr->text(), QString(" 1 835 421"));
+    // Step by step the first report is there at the dispatch that follows it.
+    if (readStartOptions(arguments).pace == series::Pace::StepByStep)
+      QVERIFY(shown.contains(" 1 000 000"));
   }
 
-  void stepByStepShowsEveryReport() {
-    // The fast run shows a report about 60 times a second, millions of terms apart;
-    // step by step each report point is shown, and events are dispatched at it.
-    form->setPace(readStartOptions({"Reihe", "--step-by-step"}).pace);
-    form->Ea->setText("40");
+  void noOptionShowsEveryReportOfFortyUntilStop() {
+    // a = 40 as the window starts: a report each 10^6 terms, every one written,
+    // and the run goes on until "Stop": the reports seen keep growing between two
+    // looks a while apart, and no message ends the run by itself.
+    form->setPace(readStartOptions({"Reihe"}).pace);
+    QCOMPARE(form->Ea->text(), QString("40"));
     QStringList shown;
+    qsizetype firstLook = -1;
+    QElapsedTimer sinceFirstLook;
     QTimer everyDispatch;
     connect(&everyDispatch, &QTimer::timeout, [&] {
       const QString n = form->En->text();
-      if (n.isEmpty() || (!shown.isEmpty() && shown.last() == n)) return;
-      shown << n;
-      if (shown.size() == 3) click(form->Button2);
+      if (!n.isEmpty() && (shown.isEmpty() || shown.last() != n)) shown << n;
+      if (firstLook < 0 && shown.size() >= 3) {
+        firstLook = shown.size();
+        sinceFirstLook.start();
+      }
+      if (firstLook >= 0 && sinceFirstLook.hasExpired(300)) click(form->Button2);
     });
     everyDispatch.start(0);
     QObject guard;  // a run that never shows three reports is stopped, and fails
     QTimer::singleShot(20000, &guard, [this] { click(form->Button2); });
     click(form->Button1);
-    QCOMPARE(shown, (QStringList{" 1 000 000", " 2 000 000", " 3 000 000"}));
+    QVERIFY(boxes->messages.isEmpty());
     QVERIFY(!form->runActive());
+    QVERIFY(shown.size() >= 3);
+    QCOMPARE(shown.mid(0, 3), (QStringList{" 1 000 000", " 2 000 000", " 3 000 000"}));
+    QVERIFY2(shown.size() > firstLook, "no report came after the first look");
+    // The boxes show the report at which "Stop" came.
+    QCOMPARE(form->En->text(), shown.last());
   }
 
   void startOptionsChooseThePace() {
-    QCOMPARE(readStartOptions({"Reihe"}).pace, series::Pace::FastForward);
+    QCOMPARE(readStartOptions({"Reihe"}).pace, series::Pace::StepByStep);
     QCOMPARE(readStartOptions({"Reihe", "--step-by-step"}).pace, series::Pace::StepByStep);
+    QCOMPARE(readStartOptions({"Reihe", "--fast"}).pace, series::Pace::FastForward);
   }
 
   // A person during a run: "Stop", "Rechne" again, closing the window.

@@ -50,7 +50,7 @@ void TForm1::Button1Click() {
   // start a second run inside the first.
   if (runActive_) return;
   const QScopedValueRollback<bool> active(runActive_, true);
-  FormRunView view(*this, clock_);
+  FormRunView view(*this, clock_, pace_);
   series::runSeries(view, StopRequested, pace_);
 }
 

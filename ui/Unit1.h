@@ -29,7 +29,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   std::string decimalSeparator() const { return decimalSeparator_; }
   // The time of day the runs read (tests fix it).
   void setClock(std::function<int()> clock) { clock_ = std::move(clock); }
-  // How the runs get from report to report: fast, or every step (--step-by-step).
+  // How the runs get from report to report: every step (the default), or the
+  // answer at once (--fast).
   void setPace(series::Pace pace) { pace_ = pace; }
   series::Pace pace() const { return pace_; }
 
@@ -46,7 +47,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   QSize fittedFrame_{-1, -1};  // the frame last fitted to; invalid before the first
   std::string decimalSeparator_ = ".";
   std::function<int()> clock_;
-  series::Pace pace_ = series::Pace::FastForward;
+  series::Pace pace_ = series::Pace::StepByStep;
 };
 
 extern TForm1* Form1;

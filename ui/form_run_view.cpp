@@ -9,10 +9,13 @@ namespace {
 constexpr qint64 kRefreshMs = 16;
 }
 
-FormRunView::FormRunView(TForm1& form, std::function<int()> clock)
-    : form_(form), clock_(std::move(clock)) {
+FormRunView::FormRunView(TForm1& form, std::function<int()> clock, series::Pace pace)
+    : form_(form), clock_(std::move(clock)), pace_(pace) {
   sinceShown_.start();
+  paintBoxes(false);
 }
+
+FormRunView::~FormRunView() { paintBoxes(true); }
 
 bool FormRunView::refreshDue() { return sinceShown_.hasExpired(kRefreshMs); }
 
@@ -27,11 +30,26 @@ void FormRunView::setText(series::Box box, std::string_view text) {
 std::string FormRunView::decimalSeparator() const { return form_.decimalSeparator(); }
 
 void FormRunView::dispatchPendingEvents(const series::Progress&) {
+  const bool due = refreshDue();
+  if (due) {
+    paintBoxes(true);  // repaints what the reports since the last painting wrote
+    sinceShown_.restart();
+  }
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  sinceShown_.restart();
+  if (due) paintBoxes(false);
 }
 
 void FormRunView::showMessage(std::string_view text) {
+  paintBoxes(true);
   MessageBoxes::current().message(
       QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void FormRunView::paintBoxes(bool paint) {
+  // While a box takes no updates its text still changes; enabling them again
+  // repaints it.
+  for (const series::Box box :
+       {series::Box::En, series::Box::Es, series::Box::Eungefaehr, series::Box::EZeit}) {
+    form_.box(box)->setUpdatesEnabled(paint);
+  }
 }

@@ -6,26 +6,35 @@
 #include <functional>
 
 #include "series/run_view.h"
+#include "series/series_run.h"
 
 class TForm1;
 
 class FormRunView : public series::RunView {
  public:
-  FormRunView(TForm1& form, std::function<int()> clock);
+  FormRunView(TForm1& form, std::function<int()> clock, series::Pace pace);
+  // Paints the boxes as the run left them.
+  ~FormRunView() override;
 
   int secondsOfDay() override { return clock_(); }
   std::string text(series::Box box) const override;
   void setText(series::Box box, std::string_view text) override;
   std::string decimalSeparator() const override;
+  // Every report writes the boxes and dispatches events, so that "Stop" takes
+  // effect at the next report; the boxes are painted at most about 60 times a
+  // second, however fast the reports come.
   void dispatchPendingEvents(const series::Progress& shown) override;
   void showMessage(std::string_view text) override;
-  // The boxes are repainted at most about 60 times a second; report points in
-  // between are passed over.
-  bool seesEveryReport() const override { return false; }
+  // Step by step every report point is written; the fast run passes over the
+  // ones between two paintings.
+  bool seesEveryReport() const override { return pace_ == series::Pace::StepByStep; }
   bool refreshDue() override;
 
  private:
+  void paintBoxes(bool paint);
+
   TForm1& form_;
   std::function<int()> clock_;
+  series::Pace pace_;
   QElapsedTimer sinceShown_;
 };

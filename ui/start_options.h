@@ -6,7 +6,7 @@
 #include "series/series_run.h"
 
 struct StartOptions {
-  series::Pace pace = series::Pace::FastForward;
+  series::Pace pace = series::Pace::StepByStep;
 };
 
 // Reads the options; --help and --version print their text and end the program,
