@@ -1,8 +1,10 @@
 #include "cli/cli_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "series/errors.h"
 #include "series/parse.h"
@@ -68,6 +70,56 @@ Format parseFormat(std::string_view text) {
   throw UsageError{"--format needs text, csv or json, not '" + std::string(text) + "'"};
 }
 
+// What a command line asks for: a run, unless one of these options comes first.
+// Each takes only the options that mean something to it.
+struct Mode {
+  std::string_view option;  // the option that chose it; empty for a run
+  std::vector<std::string_view> accepted;
+  bool takesBound;
+};
+
+const Mode kRun{
+    "", {"--quiet", "--stop-at", "--every", "--format", "--step-by-step", "--compare"}, true};
+const Mode kModes[] = {
+    {"--table", {"--format"}, false},
+    {"--plot", {}, true},
+    {"--help", {}, false},
+    {"-h", {}, false},
+    {"--version", {}, false},
+};
+
+const Mode& modeOf(const std::vector<std::string_view>& given) {
+  for (const std::string_view name : given) {
+    for (const Mode& mode : kModes) {
+      if (name == mode.option) return mode;
+    }
+  }
+  return kRun;
+}
+
+// Throws UsageError for the first option given that the mode has no use for.
+void checkOptionsOfMode(const std::vector<std::string_view>& given, bool haveBound) {
+  const Mode& mode = modeOf(given);
+  for (const std::string_view name : given) {
+    if (name == mode.option) continue;
+    if (std::find(mode.accepted.begin(), mode.accepted.end(), name) == mode.accepted.end()) {
+      throw UsageError{std::string(name) + " has no meaning with " + std::string(mode.option)};
+    }
+  }
+  if (mode.option.empty()) {
+    // --quiet prints one report, of which --every would choose.
+    const bool quiet = std::find(given.begin(), given.end(), "--quiet") != given.end();
+    if (quiet && std::find(given.begin(), given.end(), "--every") != given.end()) {
+      throw UsageError{"--every has no meaning with --quiet"};
+    }
+  }
+  if (!mode.takesBound && haveBound) {
+    throw UsageError{mode.option == "--table" ? std::string("--table takes its bounds, no other")
+                                              : std::string(mode.option) + " takes no bound"};
+  }
+  if (mode.takesBound && !haveBound) throw UsageError{"no bound given"};
+}
+
 }  // namespace
 
 Options parseOptions(int argc, char** argv) {
@@ -76,11 +128,13 @@ Options parseOptions(int argc, char** argv) {
   bool optionsEnded = false;
   bool haveStopAt = false, haveEvery = false, haveFormat = false, haveTable = false,
        havePlot = false;
+  std::vector<std::string_view> given;  // the options' names, as they came
+  const auto isOption = [&](std::string_view arg) {
+    return !optionsEnded && arg.size() > 1 && arg.front() == '-' && !startsWithDigit(arg.substr(1));
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    const bool isOption =
-        !optionsEnded && arg.size() > 1 && arg.front() == '-' && !startsWithDigit(arg.substr(1));
-    if (!isOption) {
+    if (!isOption(arg)) {
       if (haveBound) throw UsageError{"more than one bound"};
       options.bound = arg;
       haveBound = true;
@@ -103,6 +157,7 @@ Options parseOptions(int argc, char** argv) {
       if (seen) throw UsageError{std::string(name) + " given twice"};
       seen = true;
     };
+    given.push_back(name);
     if (name == "--stop-at") {
       once(haveStopAt);
       options.stopAt = parseCount(name, value());
@@ -119,6 +174,10 @@ Options parseOptions(int argc, char** argv) {
       options.format = parseFormat(value());
     } else if (name == "--plot") {
       once(havePlot);
+      // An option in its place is a forgotten name (write ./--quiet for that file).
+      if (!inlineValue && i + 1 < argc && isOption(argv[i + 1])) {
+        throw UsageError{"--plot needs a file name, not the option " + std::string(argv[i + 1])};
+      }
       options.plotFile = std::string(value());
       if (options.plotFile->empty()) throw UsageError{"--plot needs a file name"};
     } else if (name == "--table" && !inlineValue) {
@@ -144,10 +203,7 @@ Options parseOptions(int argc, char** argv) {
       throw UsageError{"unknown option " + std::string(arg)};
     }
   }
-  if (options.table && haveBound) throw UsageError{"--table takes its bounds, no other"};
-  if (!haveBound && !options.help && !options.version && !options.table) {
-    throw UsageError{"no bound given"};
-  }
+  checkOptionsOfMode(given, haveBound);
   return options;
 }
 

@@ -46,8 +46,10 @@ std::vector<std::string> comparisonLines(std::int32_t a, std::optional<std::uint
       }
       break;
     case Format::Json: {
-      std::string line = "{\"mathematical_n\":" + (meaning.mathematicalN ? k : "null") +
-                         ",\"difference\":" + (meaning.difference ? diff : std::string("null"));
+      // The difference is that of two n below the stall's: a plain JSON number.
+      std::string line =
+          "{\"mathematical_n\":" + (meaning.mathematicalN ? jsonBigInteger(k) : "null") +
+          ",\"difference\":" + (meaning.difference ? diff : std::string("null"));
       if (beyond) {
         line += ",\"stall_n\":" + std::to_string(stall().n) + ",\"stall_s\":" + raw17(stall().s);
       }
@@ -58,33 +60,37 @@ std::vector<std::string> comparisonLines(std::int32_t a, std::optional<std::uint
   return lines;
 }
 
-std::vector<std::string> tableLines(std::int32_t from, std::int32_t to, Format format) {
-  std::vector<std::string> lines;
-  if (format == Format::Text) lines.emplace_back("a\tn\tmathematical n\tdifference");
-  if (format == Format::Csv) lines.emplace_back("a,n,mathematical_n,difference");
-  for (std::int64_t a = from; a <= to; ++a) {
-    const auto bound = static_cast<std::int32_t>(a);
-    const std::optional<std::uint64_t> n = harmonic::finishingNFor(bound);
-    const harmonic::Meaning meaning = harmonic::meaningOf(bound, n);
-    const std::string k = meaning.mathematicalN.value_or("");
-    const std::string diff = meaning.difference.value_or("");
-    const std::string nText = n ? std::to_string(*n) : "";
-    switch (format) {
-      case Format::Text:
-        lines.push_back(std::to_string(a) + '\t' + (n ? groupedDigits(nText) : "never") + '\t' +
-                        (meaning.mathematicalN ? groupedDigits(k) : notComputed()) + '\t' + diff);
-        break;
-      case Format::Csv:
-        lines.push_back(std::to_string(a) + ',' + nText + ',' + k + ',' + diff);
-        break;
-      case Format::Json:
-        lines.push_back("{\"a\":" + std::to_string(a) + ",\"n\":" + (n ? nText : "null") +
-                        ",\"mathematical_n\":" + (meaning.mathematicalN ? k : "null") +
-                        ",\"difference\":" + (meaning.difference ? diff : "null") + "}");
-        break;
-    }
+std::optional<std::string> tableHeader(Format format) {
+  switch (format) {
+    case Format::Text:
+      return "a\tn\tmathematical n\tdifference";
+    case Format::Csv:
+      return "a,n,mathematical_n,difference";
+    case Format::Json:
+      break;
   }
-  return lines;
+  return std::nullopt;
+}
+
+std::string tableLine(std::int32_t a, Format format) {
+  const std::optional<std::uint64_t> n = harmonic::finishingNFor(a);
+  const harmonic::Meaning meaning = harmonic::meaningOf(a, n);
+  const std::string k = meaning.mathematicalN.value_or("");
+  const std::string diff = meaning.difference.value_or("");
+  // A finishing n lies below the stall's, far below 2^53: a plain JSON number.
+  const std::string nText = n ? std::to_string(*n) : "";
+  switch (format) {
+    case Format::Text:
+      return std::to_string(a) + '\t' + (n ? groupedDigits(nText) : "never") + '\t' +
+             (meaning.mathematicalN ? groupedDigits(k) : notComputed()) + '\t' + diff;
+    case Format::Csv:
+      return std::to_string(a) + ',' + nText + ',' + k + ',' + diff;
+    case Format::Json:
+      break;
+  }
+  return "{\"a\":" + std::to_string(a) + ",\"n\":" + (n ? nText : "null") +
+         ",\"mathematical_n\":" + (meaning.mathematicalN ? jsonBigInteger(k) : "null") +
+         ",\"difference\":" + (meaning.difference ? diff : "null") + "}";
 }
 
 }  // namespace cli

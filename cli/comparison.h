@@ -18,9 +18,9 @@ namespace cli {
 std::vector<std::string> comparisonLines(std::int32_t a, std::optional<std::uint64_t> finishingN,
                                          Format format, std::string_view decimalSeparator);
 
-// The lines of --table: a header (not for json), then one line for each a from
-// `from` to `to`: a, this arithmetic's n or "never", the mathematical n and the
-// difference.
-std::vector<std::string> tableLines(std::int32_t from, std::int32_t to, Format format);
+// --table, a line at a time: the header (none for json), and the line for a: a,
+// this arithmetic's n or "never", the mathematical n and the difference.
+std::optional<std::string> tableHeader(Format format);
+std::string tableLine(std::int32_t a, Format format);
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 #include "cli/line_writer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,8 +45,22 @@ bool LineWriter::flush() {
       error_ = EIO;
     }
   }
+  if (error_ != 0) dropHalfLine(done);
   buffer_.clear();
   return error_ == 0;
+}
+
+void LineWriter::dropHalfLine(std::size_t written) {
+  // A full disk or the file-size limit take the part of a write that fits: in a file,
+  // that part of its last line is cut off again.
+  const std::size_t lastEnd = buffer_.rfind('\n', written == 0 ? 0 : written - 1);
+  const std::size_t whole = lastEnd == std::string::npos ? 0 : lastEnd + 1;
+  if (written == whole) return;
+  struct stat file {};
+  if (::fstat(fd_, &file) != 0 || !S_ISREG(file.st_mode)) return;
+  const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+  const auto half = static_cast<off_t>(written - whole);
+  if (end >= half && ::ftruncate(fd_, end - half) == 0) ::lseek(fd_, end - half, SEEK_SET);
 }
 
 }  // namespace cli

@@ -1,6 +1,7 @@
 #pragma once
 // Standard output for the reports: whole lines gathered and written with write(2),
-// so every failed write is seen (and ends the run) and no signal leaves half a line.
+// so every failed write is seen (and ends the run), and neither a signal nor a full
+// file leaves half a line.
 
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ class LineWriter {
 
  private:
   void flushIfDue();
+  // After a failed write that took `written` bytes of the buffer: cuts a half line
+  // off the end of a file.
+  void dropHalfLine(std::size_t written);
 
   int fd_;
   bool eachLine_;

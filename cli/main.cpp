@@ -1,9 +1,9 @@
 // reihe-cli: the run of the window's "Rechne" on the command line, for scripts and checks.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +19,7 @@
 #include "series/texts.h"
 #if REIHE_WITH_HARMONIC
 #include "cli/comparison.h"
+#include "cli/whole_file.h"
 #include "harmonic/plot_svg.h"
 #endif
 
@@ -48,10 +49,10 @@ int finish(cli::LineWriter& out, int status, const std::string& error = "") {
   return status;
 }
 
+#if REIHE_WITH_HARMONIC
 // The bound of a run that was not rejected.
 std::int32_t boundOf(const cli::Options& options) { return series::parseInt32(options.bound); }
 
-#if REIHE_WITH_HARMONIC
 void printComparison(cli::LineWriter& out, const cli::Options& options,
                      std::optional<std::uint64_t> finishingN) {
   for (const std::string& line : cli::comparisonLines(boundOf(options), finishingN, options.format,
@@ -60,7 +61,19 @@ void printComparison(cli::LineWriter& out, const cli::Options& options,
   }
 }
 
-// --plot: the picture instead of the run's reports.
+// --table: each line goes out as it is computed, so that a range of any size runs
+// in little memory and a signal or a failed write ends it at the next line.
+int printTable(cli::LineWriter& out, const cli::Options& options) {
+  const auto [from, to] = *options.table;
+  if (const auto header = cli::tableHeader(options.format)) out.line(*header);
+  for (std::int64_t a = from; a <= to && out.error() == 0 && cli::caughtSignal() == 0; ++a) {
+    out.line(cli::tableLine(static_cast<std::int32_t>(a), options.format));
+  }
+  return finish(out, kOk);
+}
+
+// --plot: the picture instead of the run's reports, in place of the file only once
+// it is complete.
 int writePlot(cli::LineWriter& out, const cli::Options& options) {
   std::int32_t a;
   try {
@@ -68,10 +81,13 @@ int writePlot(cli::LineWriter& out, const cli::Options& options) {
   } catch (const series::EConvertError&) {
     return finish(out, kRejected, std::string(series::texts::kRejected));
   }
-  std::ofstream file(*options.plotFile, std::ios::binary);
-  file << harmonic::plotSvg(a, series::localeDecimalSeparator());
-  file.close();
-  if (!file) return finish(out, kWriteFailed, "cannot write " + *options.plotFile);
+  const std::string svg = harmonic::plotSvg(a, series::localeDecimalSeparator());
+  if (cli::caughtSignal() != 0) return finish(out, kOk);
+  const int error = cli::writeWholeFile(*options.plotFile, svg);
+  if (error != 0 && cli::caughtSignal() == 0) {
+    return finish(out, kWriteFailed,
+                  "cannot write " + *options.plotFile + ": " + std::strerror(error));
+  }
   return finish(out, kOk);
 }
 #endif
@@ -80,6 +96,9 @@ int writePlot(cli::LineWriter& out, const cli::Options& options) {
 
 int main(int argc, char** argv) {
   cli::catchInterrupts();
+  // Past the file-size limit a write fails (EFBIG) and ends the output as any failed
+  // write does, in place of the signal's core dump with half a line.
+  std::signal(SIGXFSZ, SIG_IGN);
   cli::LineWriter out(STDOUT_FILENO);
   cli::Options options;
   try {
@@ -100,13 +119,7 @@ int main(int argc, char** argv) {
     return finish(out, kOk);
   }
 #if REIHE_WITH_HARMONIC
-  if (options.table) {
-    for (const std::string& line :
-         cli::tableLines(options.table->first, options.table->second, options.format)) {
-      out.line(line);
-    }
-    return finish(out, kOk);
-  }
+  if (options.table) return printTable(out, options);
   if (options.plotFile) return writePlot(out, options);
 #else
   if (options.compare || options.table || options.plotFile) {

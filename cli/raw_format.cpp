@@ -26,13 +26,19 @@ std::string raw18(const series::Extended& x) {
   return out;
 }
 
+std::string jsonBigInteger(std::string_view digits) {
+  std::string out = "\"";
+  out.append(digits);
+  return out + '"';
+}
+
 std::string csvLine(const RawReport& r) {
   return std::to_string(r.n) + ',' + raw17(r.s) + ',' + r.estimate + ',' + r.seconds;
 }
 
 std::string jsonLine(const RawReport& r) {
   const auto orNull = [](const std::string& v) { return v.empty() ? std::string("null") : v; };
-  return "{\"n\":" + std::to_string(r.n) + ",\"s\":" + raw17(r.s) +
+  return "{\"n\":" + jsonBigInteger(std::to_string(r.n)) + ",\"s\":" + raw17(r.s) +
          ",\"estimate\":" + orNull(r.estimate) + ",\"seconds\":" + orNull(r.seconds) + '}';
 }
 

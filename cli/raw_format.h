@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "series/extended.h"
 
@@ -26,9 +27,15 @@ struct RawReport {
   std::string seconds;   // a whole number, or empty
 };
 
+// An integer that may exceed 2^53 - 1 in JSON: a string of its digits. Readers
+// that keep numbers as doubles (JavaScript's JSON.parse) round it, and some refuse
+// long ones (Python's json from 4300 digits on).
+std::string jsonBigInteger(std::string_view digits);
+
 inline constexpr const char* kCsvHeader = "n,s,estimate,seconds";
 std::string csvLine(const RawReport& r);
-// One JSON object a line; a missing estimate or time is null.
+// One JSON object a line; n (up to 2^64 - 1) is a string, a missing estimate or time
+// is null.
 std::string jsonLine(const RawReport& r);
 
 std::string csvOutcome(const char* word);

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +43,8 @@ struct Launch {
   std::string args;  // given to the shell as written: quote what needs it
   std::string env;   // VAR=value assignments, for env(1)
   Sink sink = Sink::File;
-  rlim_t fileSizeLimit = RLIM_INFINITY;  // with SIGXFSZ ignored, so a write past it fails
+  rlim_t fileSizeLimit = RLIM_INFINITY;
+  bool fileSizeSignalIgnored = false;  // SIGXFSZ as a shell leaves it, or ignored
 };
 
 struct Result {
@@ -111,8 +115,8 @@ class CliTest : public ::testing::Test {
           ::signal(SIGPIPE, launch.sink == Sink::BrokenPipe ? SIG_IGN : SIG_DFL);
           break;
       }
+      if (launch.fileSizeSignalIgnored) ::signal(SIGXFSZ, SIG_IGN);
       if (launch.fileSizeLimit != RLIM_INFINITY) {
-        ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{launch.fileSizeLimit, launch.fileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
       }
@@ -143,6 +147,35 @@ class CliTest : public ::testing::Test {
     r.out = fs::exists(dir_ / "out") ? slurp(dir_ / "out") : std::move(out);
     r.err = slurp(dir_ / "err");
     return r;
+  }
+
+  // Starts the program into a pipe and sends `signal` once its first block of lines
+  // has come (ADD_FAILURE if none comes), then reads the rest until it ends.
+  Result signalAtFirstOutput(const Launch& launch, int signal) {
+    int readEnd = -1;
+    const pid_t pid = start(launch, &readEnd);
+    if (readEnd < 0) ADD_FAILURE() << "no pipe";
+    std::string out;
+    bool signalled = false;
+    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+    for (;;) {
+      if (!signalled && !out.empty()) {
+        ::kill(pid, signal);
+        signalled = true;
+      }
+      pollfd p{readEnd, POLLIN, 0};
+      if (::poll(&p, 1, 100) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) break;
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t got = ::read(readEnd, buffer, sizeof buffer);
+      if (got <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(readEnd);
+    if (!signalled) ADD_FAILURE() << launch.args << ": no output to signal at";
+    return finish(pid, out);
   }
 
   fs::path dir_;
@@ -319,6 +352,22 @@ TEST_F(CliTest, UsageErrorsSayWhatIsWrong) {
       {"--table x 3", "--table needs two whole numbers, not 'x'"},
       {"--table 1 2 7", "--table takes its bounds, no other"},
       {"--plot", "--plot needs a value"},
+      // Each mode takes only the options that mean something to it.
+      {"--table 1 2 --plot x.svg", "--plot has no meaning with --table"},
+      {"--plot x.svg --table 1 2", "--table has no meaning with --plot"},
+      {"--table 1 2 --quiet", "--quiet has no meaning with --table"},
+      {"--stop-at 5 --table 1 2", "--stop-at has no meaning with --table"},
+      {"--plot x.svg --compare --format json 3", "--compare has no meaning with --plot"},
+      {"--step-by-step --plot x.svg 3", "--step-by-step has no meaning with --plot"},
+      {"--plot x.svg", "no bound given"},
+      {"--plot --quiet 3", "--plot needs a file name, not the option --quiet"},
+      {"--quiet --every 5 3", "--every has no meaning with --quiet"},
+      {"--every 5 --quiet 3", "--every has no meaning with --quiet"},
+      {"--help --quiet", "--quiet has no meaning with --help"},
+      {"-h --version", "--version has no meaning with -h"},
+      {"--version --format=csv", "--format has no meaning with --version"},
+      {"--help 5", "--help takes no bound"},
+      {"--version 5", "--version takes no bound"},
   };
   for (const auto& c : cases) {
     const Result r = run(c.args);
@@ -372,8 +421,15 @@ TEST_F(CliTest, FailedWriteEndsTheRunWithFourAndTheCause) {
       {"the last lines into /dev/full", {"--quiet 15", "", Sink::DevFull}, ENOSPC},
       {"the help into /dev/full", {"--help", "", Sink::DevFull}, ENOSPC},
       {"closed standard output", {"15", "", Sink::Closed}, EBADF},
-      // The first write stops at the limit, within a line; the next one fails.
+      // The first write stops at the limit, within a line; the next one fails. The
+      // limit's signal, as a shell leaves it, would kill the program.
       {"past the file-size limit", {"--format=json 15", "", Sink::File, 100}, EFBIG},
+      {"past the file-size limit, its signal ignored",
+       {"--format=json 15", "", Sink::File, 100, true},
+       EFBIG},
+      {"a long run past the file-size limit",
+       {"--stop-at 1000000000 40", "", Sink::File, 4096},
+       EFBIG},
       {"into a pipe closed early", {"15", "", Sink::BrokenPipe}, EPIPE},
   };
   for (const auto& c : cases) {
@@ -382,36 +438,15 @@ TEST_F(CliTest, FailedWriteEndsTheRunWithFourAndTheCause) {
     EXPECT_EQ(r.err,
               std::string("reihe-cli: cannot write the output: ") + std::strerror(c.error) + "\n")
         << c.what;
+    // What reached a file is whole lines.
+    EXPECT_TRUE(r.out.empty() || r.out.back() == '\n') << c.what << ": " << r.out;
   }
 }
 
 TEST_F(CliTest, SignalEndsTheRunBetweenWholeLines) {
   for (const int signal : {SIGTERM, SIGINT}) {
-    int readEnd = -1;
-    const pid_t pid = start(Launch{"40", "", Sink::Pipe}, &readEnd);
-    ASSERT_GE(readEnd, 0);
-    std::string out;
-    bool signalled = false;
-    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-    for (;;) {
-      // The first block of lines shows the run under way; a = 40 would go on for days.
-      if (!signalled && !out.empty()) {
-        ::kill(pid, signal);
-        signalled = true;
-      }
-      pollfd p{readEnd, POLLIN, 0};
-      if (::poll(&p, 1, 100) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) break;
-        continue;
-      }
-      char buffer[4096];
-      const ssize_t got = ::read(readEnd, buffer, sizeof buffer);
-      if (got <= 0) break;
-      out.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(readEnd);
-    const Result r = finish(pid, out);
-    EXPECT_TRUE(signalled) << signal;
+    // a = 40 would go on for days.
+    const Result r = signalAtFirstOutput(Launch{"40", "", Sink::Pipe}, signal);
     EXPECT_EQ(r.signal, signal) << "exit status " << r.status;
     ASSERT_FALSE(r.out.empty()) << signal;
     EXPECT_EQ(r.out.back(), '\n') << signal;
@@ -500,9 +535,10 @@ TEST_F(CliTest, JsonLinesOfFifteen) {
   EXPECT_EQ(r.status, 0);
   const auto out = lines(r.out);
   ASSERT_EQ(out.size(), 3u) << r.out;
+  // n, which can exceed 2^53 - 1, is a string.
   const char* const expected[][3] = {
-      {"1000000", "14.392726722864781", "1.83541988801107669e6"},
-      {"1835421", "15.000000378267002", "1.83542030572093274e6"},
+      {"\"1000000\"", "14.392726722864781", "1.83541988801107669e6"},
+      {"\"1835421\"", "15.000000378267002", "1.83542030572093274e6"},
   };
   for (int i = 0; i < 2; ++i) {
     const auto object = parseJsonObject(out[i]);
@@ -609,7 +645,7 @@ TEST_F(CliTest, RawOverflowGivesTheFailingReportWithoutEstimate) {
             "outcome,overflow\n");
   const auto json = lines(run("--format=json 11358").out);
   ASSERT_EQ(json.size(), 2u);
-  EXPECT_EQ(json[0], R"({"n":1000000,"s":14.392726722864781,"estimate":null,"seconds":null})");
+  EXPECT_EQ(json[0], R"({"n":"1000000","s":14.392726722864781,"estimate":null,"seconds":null})");
 }
 
 // --- --every, --step-by-step --------------------------------------------------
@@ -708,7 +744,7 @@ TEST_F(CliTest, CompareGivesTheMathematicalNAndTheDifference) {
       {"--format=json --quiet --compare 40",
        3,
        {"{\"outcome\":\"frozen\"}",
-        "{\"mathematical_n\":132159290357566703,\"difference\":null,\"stall_n\":"
+        "{\"mathematical_n\":\"132159290357566703\",\"difference\":null,\"stall_n\":"
         "281337604833295,\"stall_s\":34.121125725426737}"}},
   };
   for (const auto& c : cases) {
@@ -748,9 +784,9 @@ TEST_F(CliTest, TableGivesEachBoundsNs) {
                             }));
   const Result json = run("--format=json --table -1 1");
   EXPECT_EQ(lines(json.out), (std::vector<std::string>{
-                                 R"({"a":-1,"n":1,"mathematical_n":1,"difference":0})",
-                                 R"({"a":0,"n":1,"mathematical_n":1,"difference":0})",
-                                 R"({"a":1,"n":2,"mathematical_n":2,"difference":0})",
+                                 R"({"a":-1,"n":1,"mathematical_n":"1","difference":0})",
+                                 R"({"a":0,"n":1,"mathematical_n":"1","difference":0})",
+                                 R"({"a":1,"n":2,"mathematical_n":"2","difference":0})",
                              }));
 }
 
@@ -779,6 +815,141 @@ TEST_F(CliTest, PlotWritesAWellFormedPictureWithItsMarks) {
   const Result rejected = run("--plot " + (dir_ / "x.svg").string() + " zwölf");
   EXPECT_EQ(rejected.status, 2);
   EXPECT_EQ(rejected.err, "reihe-cli: Gib eine Zahl a > 0 ein!\n");
+}
+
+TEST_F(CliTest, TableGoesOutAsItIsComputedAndEndsAtASignal) {
+  // 2^32 lines, in every format: only a table written as it is computed shows any
+  // before the signal, and the signal ends it at the next line.
+  const struct {
+    const char* format;
+    std::optional<std::string> header;
+    std::string (*line)(std::int64_t a);  // the line of a bound a <= 0
+  } cases[] = {
+      {"text", "a\tn\tmathematical n\tdifference",
+       [](std::int64_t a) { return std::to_string(a) + "\t1\t1\t0"; }},
+      {"csv", "a,n,mathematical_n,difference",
+       [](std::int64_t a) { return std::to_string(a) + ",1,1,0"; }},
+      {"json", std::nullopt,
+       [](std::int64_t a) {
+         return "{\"a\":" + std::to_string(a) + R"(,"n":1,"mathematical_n":"1","difference":0})";
+       }},
+  };
+  for (const auto& c : cases) {
+    const Result r = signalAtFirstOutput(
+        Launch{std::string("--format=") + c.format + " --table -2147483648 2147483647", "",
+               Sink::Pipe},
+        SIGINT);
+    EXPECT_EQ(r.signal, SIGINT) << c.format << ": exit status " << r.status << ", " << r.err;
+    ASSERT_FALSE(r.out.empty()) << c.format;
+    EXPECT_EQ(r.out.back(), '\n') << c.format;
+    const std::vector<std::string> out = lines(r.out);
+    const std::size_t first = c.header ? 1 : 0;
+    ASSERT_GT(out.size(), first) << c.format;
+    if (c.header) {
+      EXPECT_EQ(out[0], *c.header);
+    }
+    for (std::size_t i = first; i < out.size(); ++i) {
+      ASSERT_EQ(out[i], c.line(INT32_MIN + static_cast<std::int64_t>(i - first))) << c.format;
+    }
+  }
+}
+
+// JavaScript's JSON.parse reads a number as a double: whole numbers beyond 2^53 - 1
+// come back changed, and Python's json refuses more than 4300 digits.
+bool exactAsDouble(std::string_view value) {
+  if (value.starts_with('-')) value.remove_prefix(1);
+  if (!isDigits(value)) return true;  // not a whole number
+  return value.size() < 16 || (value.size() == 16 && value <= "9007199254740991");
+}
+
+TEST_F(CliTest, JsonGivesWholeNumbersBeyondTwoToTheFiftyThreeAsStrings) {
+  const struct {
+    const char* args;
+    const char* key;      // a value beyond 2^53 - 1, the same digits as in csv
+    const char* csvLine;  // how its line starts in csv
+    std::size_t csvField;
+  } cases[] = {
+      {"--quiet 40", "n", "18", 0},
+      {"--quiet --compare 11358", "mathematical_n", "mathematical_n,", 1},
+      {"--table 40 40", "mathematical_n", "40,", 2},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> json = lines(run(std::string("--format=json ") + c.args).out);
+    std::optional<std::string> value;
+    for (const std::string& line : json) {
+      const auto object = parseJsonObject(line);
+      ASSERT_TRUE(object) << line.substr(0, 80);
+      for (const auto& [key, v] : *object) {
+        EXPECT_TRUE(exactAsDouble(v)) << c.args << ": " << key << " " << v.substr(0, 40);
+        if (key == c.key) value = v;
+      }
+    }
+    const std::vector<std::string> csv = lines(run(std::string("--format=csv ") + c.args).out);
+    const auto line = std::find_if(csv.begin(), csv.end(),
+                                   [&](const std::string& l) { return l.starts_with(c.csvLine); });
+    ASSERT_NE(line, csv.end()) << c.args;
+    const std::string digits = fields(*line, ',').at(c.csvField);
+    ASSERT_FALSE(exactAsDouble(digits)) << c.args << ": " << digits;
+    EXPECT_EQ(value, '"' + digits + '"') << c.args;
+  }
+}
+
+TEST_F(CliTest, PlotReplacesAFileOnlyWhenTheNewOneIsComplete) {
+  const fs::path file = dir_ / "plot.svg";
+  const std::string old = "the picture before\n";
+  fs::create_directory(dir_ / "folder");
+  const struct {
+    const char* what;
+    std::string target;
+    rlim_t fileSizeLimit;
+    int error;
+  } failures[] = {
+      {"past the file-size limit", file.string(), 2000, EFBIG},
+      {"into a missing folder", (dir_ / "missing" / "plot.svg").string(), RLIM_INFINITY, ENOENT},
+      {"onto a folder", (dir_ / "folder").string(), RLIM_INFINITY, EISDIR},
+      {"into /dev/full", "/dev/full", RLIM_INFINITY, ENOSPC},
+  };
+  const auto names = [&] {
+    std::vector<std::string> in;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "out" && name != "err") in.push_back(name);
+    }
+    std::sort(in.begin(), in.end());
+    return in;
+  };
+  for (const auto& c : failures) {
+    std::ofstream(file) << old;
+    const std::vector<std::string> before = names();
+    Launch launch{"--plot " + c.target + " 15", ""};
+    launch.fileSizeLimit = c.fileSizeLimit;
+    const Result r = run(launch);
+    EXPECT_EQ(r.status, 4) << c.what;
+    EXPECT_EQ(r.err, "reihe-cli: cannot write " + c.target + ": " + std::strerror(c.error) + "\n")
+        << c.what;
+    EXPECT_EQ(slurp(file), old) << c.what;
+    EXPECT_EQ(names(), before) << c.what << ": no file left behind";
+  }
+  // Replaced, its permissions kept.
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const Result r = run("--plot " + file.string() + " 15");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(slurp(file).starts_with("<?xml")) << slurp(file).substr(0, 40);
+  EXPECT_EQ(fs::status(file).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(CliTest, PlotIntoAFifoNobodyReadsEndsAtASignal) {
+  const fs::path fifo = dir_ / "plot.svg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    const pid_t pid = start(Launch{"--plot " + fifo.string() + " 15", ""});
+    // The picture of a = 15 takes milliseconds; then the program waits for a reader.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, signal);
+    const Result r = finish(pid);
+    EXPECT_EQ(r.signal, signal) << "exit status " << r.status << ", " << r.err;
+  }
 }
 #endif
 
