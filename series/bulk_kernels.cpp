@@ -1,5 +1,6 @@
 #include "series/bulk_kernels.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "series/bits.h"
@@ -24,15 +25,30 @@
 namespace series::kernels {
 namespace {
 
-// Adding 2^52 rounds a smaller non-negative double to a whole number (nearest,
-// ties to even); the bits of the sum then hold that number above 2^52's bits.
+static_assert(kLargestNumerator / (classDivisor(1) - 2) < (std::uint64_t{1} << 52) &&
+                  kLargestNumerator / (classDivisor(2) - 2) <= (std::uint64_t{1} << 51),
+              "class ends below 2^52, from level 2 on below 2^51 (see floorDivide8)");
+
+// The portable kernels round each ratio r to a whole number of ulps, in doubles,
+// exactly whatever precision the compiler evaluates them at (FLT_EVAL_METHOD 2:
+// the x87 unit of 32-bit x86 keeps 64 bits): every operation after the division
+// has a representable result, so no rounding is left to that precision.
+// 1. whole = rint(r): a whole number (to nearest, ties to even, the rounding mode
+//    the program never changes). Not r + 2^52, which rounds r only where the sum
+//    is rounded to a double: kept at 64 bits it rounds nothing.
+// 2. r - whole is exact: whole is 0 below 1/2; above, it lies on r's grid (r's
+//    ulp is 2^-16 or finer for r <= kLargestRatio) within 1/2 of r. Should r be
+//    held at 64 bits in one use and at 53 in another, either lies within
+//    kQuotientError of the true ratio: an r within kSure of whole still proves
+//    that the step adds whole ulps.
+// 3. whole + 2^52 is a whole number below 2^53, a double: its bits hold whole
+//    above 2^52's.
+static_assert(FLT_EVAL_METHOD >= 0, "double operations at double precision or wider");
 constexpr double kRound = 0x1p52;
 constexpr std::uint64_t kRoundBits = 0x4330000000000000;
 static_assert(kLargestRatio < kRound);
 
-static_assert(kLargestNumerator / (classDivisor(1) - 2) < (std::uint64_t{1} << 52) &&
-                  kLargestNumerator / (classDivisor(2) - 2) <= (std::uint64_t{1} << 51),
-              "class ends below 2^52, from level 2 on below 2^51 (see floorDivide8)");
+inline std::uint64_t ulpsOf(double whole) { return bitsOf(whole + kRound) - kRoundBits; }
 
 REIHE_CLONES
 void blockSumsPortable(double first, double ulpsPerUnit, int blocks, std::uint64_t* out) {
@@ -41,10 +57,9 @@ void blockSumsPortable(double first, double ulpsPerUnit, int blocks, std::uint64
     std::uint64_t sum = 0, unsure = 0;  // integers and no branch: the loop vectorizes
     for (int i = 0; i < kBlock; ++i) {
       const double r = ulpsPerUnit / (from + i);
-      const double rounded = r + kRound;
-      // Both differences are exact: rounded - 2^52 is whole, and r lies within 1 of it.
-      unsure |= static_cast<std::uint64_t>(std::fabs(r - (rounded - kRound)) >= kSure);
-      sum += bitsOf(rounded) - kRoundBits;
+      const double whole = std::rint(r);
+      unsure |= static_cast<std::uint64_t>(std::fabs(r - whole) >= kSure);
+      sum += ulpsOf(whole);
     }
     out[b] = sum | (unsure != 0 ? kUnsure : 0);
   }
@@ -54,17 +69,20 @@ REIHE_CLONES
 void incrementsPortable(double first, double ulpsPerUnit, int count, std::uint64_t* out) {
   for (int i = 0; i < count; ++i) {
     const double r = ulpsPerUnit / (first + i);
-    const double rounded = r + kRound;
-    const bool sure = std::fabs(r - (rounded - kRound)) < kSure;
-    out[i] = sure ? bitsOf(rounded) - kRoundBits : kUnsure;
+    const double whole = std::rint(r);
+    // All ones where unsure; a select in integers, no branch: the loop vectorizes.
+    const std::uint64_t unsure = 0 - static_cast<std::uint64_t>(std::fabs(r - whole) >= kSure);
+    out[i] = (ulpsOf(whole) & ~unsure) | (kUnsure & unsure);
   }
 }
 
 // floor(numerator / d) and its remainder, for a quotient below 2^52.
 inline std::uint64_t floorDivide(std::uint64_t numerator, std::uint64_t d, std::uint64_t& rem) {
+  // The division, rounded to a double or (FLT_EVAL_METHOD 2) to 64 bits first, is
+  // within Q 2^-52 < 1 of Q: q is the floor, one less or one more, and the
+  // remainder, in integers, says which.
   std::uint64_t q =
       static_cast<std::uint64_t>(static_cast<double>(numerator) / static_cast<double>(d));
-  // q is the floor, one less or one more: the remainder says which.
   auto r = static_cast<std::int64_t>(numerator - q * d);
   if (r < 0) {
     q -= 1;
@@ -103,6 +121,10 @@ void classEndsPortable(std::uint64_t numerator, std::uint64_t top, std::uint64_t
 
 #if REIHE_AVX512_KERNELS
 #define REIHE_AVX512 __attribute__((target("avx512f,avx512dq")))
+
+// Here adding 2^52 rounds r to a whole number (nearest, ties to even): each
+// vector instruction rounds to a double, whatever FLT_EVAL_METHOD says of scalar
+// code.
 
 // The lanes' sum modulo 2^64, added as unsigned numbers (GCC's
 // _mm512_reduce_add_epi64 adds them as signed ones, whose overflow is undefined).

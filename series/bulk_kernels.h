@@ -17,7 +17,8 @@ namespace series::kernels {
 // step adds exactly m = the nearest integer to r.
 
 // The largest R the kernels take, and the error bound of their quotient there:
-// the double division rounds once (relative error 2^-53); the reciprocal of the
+// the double division rounds once (relative error 2^-53), or twice where the
+// compiler divides at 64 bits (FLT_EVAL_METHOD 2: 2^-64 + 2^-53); the reciprocal of the
 // vector kernel (a 14-bit estimate and two Newton steps, each an FMA) is within
 // 2^-53 + 2^-56 + 2^-80 < 2^-52 of 1/n; where R is at most 2^25 it takes one
 // third-order step instead, within 2^-42 (1 + 2^-8), still inside the bound
