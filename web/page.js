@@ -2,6 +2,7 @@
 // show what it reports, "Stop" ends it. The numbers all come from the core.
 import { decimalSeparator } from './decimal_separator.js';
 import { showError, showMessage } from './dialogs.js';
+import { AT_ONCE, atOnceNote, chosenPace, rememberPace } from './pace.js';
 
 const field = (id) => document.getElementById(id);
 const Ea = field('Ea');
@@ -9,9 +10,17 @@ const Button1 = field('Button1');
 const Button2 = field('Button2');
 const boxes = { Ea, En: field('En'), Es: field('Es'), Eungefaehr: field('Eungefaehr'), EZeit: field('EZeit') };
 
-// "?schrittweise" adds every term literally, as reihe-cli --step-by-step does:
-// slow, for watching n climb.
-const stepByStep = new URLSearchParams(location.search).has('schrittweise');
+// The pace below the form: step by step unless chosen otherwise.
+const paceChoices = [...document.querySelectorAll('input[name="pace"]')];
+const paceNote = field('paceNote');
+const chosen = chosenPace(location.search, window.localStorage);
+for (const choice of paceChoices) {
+  choice.checked = choice.value === chosen;
+  choice.addEventListener('change', () => rememberPace(choice.value, window.localStorage));
+}
+const stepByStepChosen = () => paceChoices.find((choice) => choice.checked)?.value !== AT_ONCE;
+// This device's pace step by step, measured once, when a run at once first needs it.
+let termsPerSecond = null;
 
 // A worker waits for each run; a stopped one is replaced at once, so that the
 // next run starts as fast as the first.
@@ -37,10 +46,30 @@ function startWorker() {
       case 'done':
         running = false;
         if (data.ended) explain(w.run, data.n);
+        if (data.ended && !w.run.stepByStep && data.reached) {
+          noteAtOnce(w, { ms: data.ms, reached: data.reached });
+        }
+        break;
+      case 'pace':
+        termsPerSecond = data.termsPerSecond;
+        w.onPace?.();
         break;
     }
   };
   return w;
+}
+
+// After a run at once: what was done instead of adding the terms.
+function noteAtOnce(w, run) {
+  const show = () => {
+    if (w.run !== runShown) return; // a new run has begun
+    paceNote.textContent = atOnceNote({ ...run, termsPerSecond, separator: w.run.separator });
+    paceNote.hidden = false;
+  };
+  const runShown = w.run;
+  if (termsPerSecond !== null) return show();
+  w.onPace = show;
+  w.postMessage({ kind: 'pace' });
 }
 
 // Below the form, after a run: what its numbers mean, and their picture. They
@@ -71,10 +100,11 @@ function Button1Click() {
   if (running) return;
   running = true;
   meaning.hidden = true;
+  paceNote.hidden = true;
   explainer?.terminate();
   explainer = null;
-  worker.run = { a: Ea.value, separator: decimalSeparator() };
-  worker.postMessage({ kind: 'run', ...worker.run, stepByStep });
+  worker.run = { a: Ea.value, separator: decimalSeparator(), stepByStep: stepByStepChosen() };
+  worker.postMessage({ kind: 'run', ...worker.run });
 }
 
 function Button2Click() {

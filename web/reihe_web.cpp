@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 
 #include <array>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,7 @@
 #include "series/report_points.h"
 #include "series/run_view.h"
 #include "series/series_run.h"
+#include "series/term_by_term.h"
 
 namespace {
 
@@ -40,8 +42,8 @@ EM_JS(void, postMessageBox, (const char* text), { Module.onMessage(UTF8ToString(
 EM_JS(void, postErrorBox, (const char* text), { Module.onError(UTF8ToString(text)); });
 EM_JS(void, postMeaning, (const char* text, const char* svg),
       { Module.onMeaning(UTF8ToString(text), UTF8ToString(svg)); });
-EM_JS(void, postDone, (int ended, const char* finishingN),
-      { Module.onDone(ended != 0, UTF8ToString(finishingN)); });
+EM_JS(void, postDone, (int ended, const char* finishingN, const char* reachedN),
+      { Module.onDone(ended != 0, UTF8ToString(finishingN), UTF8ToString(reachedN)); });
 // clang-format on
 
 class PageRunView : public series::RunView {
@@ -131,18 +133,38 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheRun(const char* a, const char* separat
   bool stopRequested = false;
   bool ended = false;  // finished, frozen or failed: its numbers mean something
   std::uint64_t finishingN = 0;
+  std::uint64_t reachedN = 0;  // the terms the run added, or stands for
   try {
     const series::RunOutcome outcome =
         series::runSeries(view, stopRequested,
                           stepByStep != 0 ? series::Pace::StepByStep : series::Pace::FastForward);
     ended = outcome == series::RunOutcome::Finished || outcome == series::RunOutcome::Frozen;
-    if (outcome == series::RunOutcome::Finished) finishingN = view.lastN();
+    if (outcome == series::RunOutcome::Finished) finishingN = reachedN = view.lastN();
+    if (outcome == series::RunOutcome::Frozen) reachedN = UINT64_MAX;
   } catch (const series::EOverflow& error) {
     ended = true;
+    reachedN = error.n;
     view.post();
     postErrorBox(series::errorBoxText(error.what()).c_str());
   }
-  postDone(ended ? 1 : 0, finishingN != 0 ? std::to_string(finishingN).c_str() : "");
+  postDone(ended ? 1 : 0, finishingN != 0 ? std::to_string(finishingN).c_str() : "",
+           reachedN != 0 ? std::to_string(reachedN).c_str() : "");
+}
+
+// Terms a second that the step-by-step run adds on this device: the steps from
+// n = 0 on, timed for at least a tenth of a second (reports aside, which cost
+// well under a percent). What the page says a fast run would have taken.
+extern "C" EMSCRIPTEN_KEEPALIVE double reihePace() {
+  constexpr std::uint64_t kPiece = 1 << 20;
+  constexpr double kAtLeastMs = 100;
+  const double start = emscripten_get_now();
+  series::RunPoint at;
+  double elapsed = 0;
+  do {
+    at = series::addTermsUpTo(at, at.n + kPiece, std::numeric_limits<double>::infinity());
+    elapsed = emscripten_get_now() - start;
+  } while (elapsed < kAtLeastMs);
+  return static_cast<double>(at.n) / (elapsed / 1000);
 }
 
 #if REIHE_WEB_MEANING

@@ -8,6 +8,7 @@ const files = [
   'form.css',
   'style.css',
   'page.js',
+  'pace.js',
   'dialogs.js',
   'decimal_separator.js',
   'run_worker.js',

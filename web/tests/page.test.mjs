@@ -113,12 +113,18 @@ describe('a run', () => {
     await context.close();
   });
 
-  test('"Stop" ends a run at once, the last report stays, and a new run starts cleanly', async () => {
-    // Step by step, a = 40 runs for ever: long by its own means.
-    const { page, context } = await openPage(session, { query: '?schrittweise' });
+  test('a = 40 step by step, as the page starts, reports until "Stop", which ends it at once', async () => {
+    const { page, context } = await openPage(session);
+    assert.equal(await page.$eval('input[name="pace"]:checked', (e) => e.value), 'schrittweise');
     await typeA(page, '40');
     await page.click('#Button1');
+    // However fast the device, the reports keep coming: more between two looks.
+    const reports = () => page.evaluate(() => window.workerPosts.filter((p) => p.kind === 'boxes').length);
     await page.waitForFunction(() => /^ [3-9] 000 000$| \d\d 000 000$/.test(document.getElementById('En').value));
+    const firstLook = await reports();
+    await new Promise((resolveLater) => setTimeout(resolveLater, 500));
+    assert.ok((await reports()) > firstLook, 'no report after the first look');
+    assert.equal(await page.$('dialog[open]'), null);
     await page.click('#Button2');
     const stopped = await boxes(page);
     await new Promise((resolveLater) => setTimeout(resolveLater, 300));
@@ -138,7 +144,7 @@ describe('a run', () => {
   });
 
   test('the texts are those of reihe-cli', async () => {
-    const { page, context } = await openPage(session);
+    const { page, context } = await openPage(session, { query: '?sofort' });
     for (const a of ['-3', '0', '2', '7', '12', '20', '23', '30', '34', '40', '11347', '2147483647', '2147483648', ' 5']) {
       const want = native(a);
       const box = await run(page, a);
@@ -158,9 +164,46 @@ describe('a run', () => {
   });
 });
 
+describe('the pace', () => {
+  test('step by step unless chosen; the choice remembered; ?sofort and ?schrittweise for one visit', async () => {
+    const checked = (page) => page.$eval('input[name="pace"]:checked', (e) => e.value);
+    const { page, context } = await openPage(session);
+    assert.equal(await checked(page), 'schrittweise');
+    await page.click('input[value="sofort"]');
+    await page.reload({ waitUntil: 'load' });
+    assert.equal(await checked(page), 'sofort');
+    await page.goto(session.url + '?schrittweise', { waitUntil: 'load' });
+    assert.equal(await checked(page), 'schrittweise');
+    await page.goto(session.url, { waitUntil: 'load' });
+    assert.equal(await checked(page), 'sofort');
+    await context.close();
+    const other = await openPage(session, { query: '?sofort' });
+    assert.equal(await checked(other.page), 'sofort');
+    await other.context.close();
+  });
+
+  test('a run at once says how long it took and what adding the terms would take here', async () => {
+    const { page, context } = await openPage(session, { query: '?sofort' });
+    assert.equal((await run(page, '25')).text, 'Fertig');
+    assert.equal((await boxes(page)).En, '40 427 833 546');
+    await page.waitForSelector('#paceNote:not([hidden])');
+    const note = await page.$eval('#paceNote', (e) => e.textContent);
+    assert.match(
+      note,
+      /^Sofort berechnet in (\d+|weniger als 1) ms, ohne die Glieder einzeln zu addieren\. Schritt für Schritt bräuchte dieses Gerät für diese 40\u00a0427\u00a0833\u00a0546 Glieder etwa [\d.]+ (Sekunden|Minuten|Stunden) \(gemessen: [\d.]+ Millionen Glieder je Sekunde\)\.$/,
+    );
+    await pressOk(page);
+    // Step by step there is nothing to explain: the time shown is the summation's.
+    await page.click('input[value="schrittweise"]');
+    assert.equal((await run(page, '15')).text, 'Fertig');
+    assert.equal(await page.$eval('#paceNote', (e) => e.hidden), true);
+    await context.close();
+  });
+});
+
 describe('what the numbers mean', () => {
   test('below the form after a run: the true n, this arithmetic\'s, and the picture', async () => {
-    const { page, context } = await openPage(session);
+    const { page, context } = await openPage(session, { query: '?sofort' });
     const cases = [
       ['23', ['bei k = 5 471 312 310.', 'bei n = 5 471 312 308 dorthin: 2 Glieder früher.']],
       ['15', ['bei k = 1 835 421.', 'bei n = 1 835 421 dorthin, genau dort.']],
@@ -196,7 +239,7 @@ describe('the form', () => {
     }
     assert.deepEqual(order, ['Ea', 'Button1', 'Es', 'En', 'Button2', 'Eungefaehr', 'EZeit']);
     const labels = await page.evaluate(() =>
-      [...document.querySelectorAll('input')].map((input) => [input.id, input.labels[0]?.textContent]),
+      [...document.querySelectorAll('#TForm1 input')].map((input) => [input.id, input.labels[0]?.textContent]),
     );
     assert.deepEqual(labels, [
       ['Ea', 'a= '],
