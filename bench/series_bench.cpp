@@ -103,7 +103,7 @@ void BM_DefinedLoop(benchmark::State& state) {
 // 272 400 600 terms, into the stretches; a = 27 and 34 only the fast run can do.
 BENCHMARK(BM_DefinedLoop)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRun)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StepByStep)->Arg(17)->Arg(20)->Arg(22)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepByStep)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastRun)->Arg(17)->Arg(20)->Arg(27)->Arg(34)->Unit(benchmark::kMillisecond);
 
 }  // namespace
