@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <vector>
 
+#include "harmonic/free_space.h"
 #include "harmonic/harmonic_number.h"
 #include "harmonic/meaning.h"
+#include "harmonic/plot_scales.h"
 #include "series/extended.h"
 #include "series/format.h"
 #include "series/report_points.h"
@@ -19,18 +22,30 @@ namespace {
 namespace rp = series::report_points;
 
 constexpr double kWidth = 960, kHeight = 760;
-constexpr double kLeft = 80, kRight = 30;
-constexpr double kSumTop = 70, kSumBottom = 430;       // the upper panel: the sums
-constexpr double kDriftTop = 520, kDriftBottom = 700;  // the lower one: the drift
-constexpr double kStepsPerDecade = 20;                 // samples on the logarithmic axis
-constexpr std::uint64_t kExactBelow = 10'000'000;      // below: any n; above: report points
+constexpr Box kSumPanel{100, 70, kWidth - 30, 400};     // the upper panel: the sums
+constexpr Box kDriftPanel{100, 490, kWidth - 30, 690};  // the lower one: the drift
+constexpr double kFontSize = 14;
+constexpr double kStepsPerDecade = 20;             // samples on the logarithmic axis
+constexpr std::uint64_t kExactBelow = 10'000'000;  // below: any n; above: report points
+constexpr double kShortestAxis = 10;               // a decade at least: ticks at 1, 2, 5, 10
+constexpr double kBoundNear = 10;                  // the line s = a drawn this close to the sums
+constexpr double kRoundings = 4e-16;               // a few roundings of a double near 1
 
-struct Sample {
-  std::uint64_t n;
-  double s;       // this arithmetic
-  double h;       // H(n)
-  double single;  // the float sum
+// The curves, in the legend's order; drawn the other way round, so that s lies on top.
+struct Curve {
+  const char* id;
+  const char* label;  // in the legend; the drift's is its panel's title
+  const char* style;
 };
+enum CurveName { kSum, kHarmonic, kFloat, kDrift };
+constexpr Curve kCurves[] = {
+    {"sum", "s(n): die Summe in double-Arithmetik", "stroke=\"#1f5fbf\" stroke-width=\"2.5\""},
+    {"harmonic", "H(n) = 1 + 1/2 + ... + 1/n, genau",
+     "stroke=\"#000\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\""},
+    {"float", "dieselbe Summe in float", "stroke=\"#e67e22\" stroke-width=\"2\""},
+    {"drift", "Abweichung s(n) \u2212 H(n)", "stroke=\"#1f5fbf\" stroke-width=\"2\""},
+};
+constexpr CurveName kLegend[] = {kSum, kHarmonic, kFloat};
 
 // The n of the picture: a logarithmic grid from 1 to `end`, report points from
 // 10^7 on (the run shows them at no cost), and `end` itself.
@@ -93,38 +108,100 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
-class Svg {
+std::string coordinate(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", v);
+  return text;
+}
+
+const char* anchorStyle(Anchor anchor) {
+  switch (anchor) {
+    case Anchor::Start:
+      return "text-anchor=\"start\"";
+    case Anchor::Middle:
+      return "text-anchor=\"middle\"";
+    case Anchor::End:
+      break;
+  }
+  return "text-anchor=\"end\"";
+}
+
+// The part of a curve in the panel: where it leaves, it runs on along the panel's
+// edge, just outside, where the clip hides it; so every point stays in the picture.
+std::vector<Point> keptIn(const std::vector<Point>& points, const Box& panel) {
+  const double above = panel.top - 1, below = panel.bottom + 1;
+  const auto clamped = [&](double y) { return std::clamp(y, above, below); };
+  std::vector<Point> kept;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Point p = points[i];
+    if (i > 0) {
+      const Point q = points[i - 1];
+      // Where the segment crosses an edge, that point too.
+      for (const double edge : {above, below}) {
+        if ((q.y - edge) * (p.y - edge) < 0) {
+          const double t = (edge - q.y) / (p.y - q.y);
+          kept.push_back({q.x + t * (p.x - q.x), edge});
+        }
+      }
+    }
+    kept.push_back({p.x, clamped(p.y)});
+  }
+  return kept;
+}
+
+// What the picture shows, sampled along n.
+struct Data {
+  std::vector<std::uint64_t> curveAt;  // n of H and the float sum, up to the axis' end
+  std::vector<double> h;
+  std::vector<float> single;
+  std::vector<series::RunPoint> run;  // the run's points, up to its end
+  std::vector<double> drift;          // s(n) - H(n) at those
+};
+
+class Picture {
  public:
-  Svg(double decades, double sumTop, double driftLow, double driftHigh)
-      : decades_(decades), sumTop_(sumTop), driftLow_(driftLow), driftHigh_(driftHigh) {}
+  Picture(double axisEnd, const Span& sums, const Span& drift)
+      : axisEnd_(axisEnd), sums_(sums), drift_(drift) {}
 
-  double x(std::uint64_t n) const {
-    return kLeft + (kWidth - kLeft - kRight) * std::log10(static_cast<double>(n)) / decades_;
+  double x(double n) const {
+    return kSumPanel.left +
+           (kSumPanel.right - kSumPanel.left) * std::log10(n) / std::log10(axisEnd_);
   }
-  double ySum(double s) const { return kSumBottom - (kSumBottom - kSumTop) * s / sumTop_; }
-  double yDrift(double d) const {
-    return kDriftBottom - (kDriftBottom - kDriftTop) * (d - driftLow_) / (driftHigh_ - driftLow_);
-  }
+  double ySum(double s) const { return y(kSumPanel, sums_, s); }
+  double yDrift(double d) const { return y(kDriftPanel, drift_, d); }
 
-  void line(double x1, double y1, double x2, double y2, const char* style) {
+  void line(double x1, double y1, double x2, double y2, const std::string& style) {
     body_ += "<line x1=\"" + coordinate(x1) + "\" y1=\"" + coordinate(y1) + "\" x2=\"" +
              coordinate(x2) + "\" y2=\"" + coordinate(y2) + "\" " + style + "/>\n";
   }
-  void text(double x, double y, std::string_view content, const char* style = "") {
+  void text(double x, double y, std::string_view content, const std::string& style = "") {
     body_ += "<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(y) + "\" " + style + ">" +
              escaped(content) + "</text>\n";
   }
-  void polyline(const std::vector<std::pair<double, double>>& points, const char* id,
-                const char* style) {
-    body_ += std::string("<polyline id=\"") + id + "\" fill=\"none\" " + style + " points=\"";
-    for (const auto& [px, py] : points) body_ += coordinate(px) + "," + coordinate(py) + " ";
+  // A tick's label, its exponent raised.
+  void tick(double x, double y, const Tick& tick, const char* kind, Anchor anchor) {
+    body_ += "<text class=\"" + std::string(kind) + "\" x=\"" + coordinate(x) + "\" y=\"" +
+             coordinate(y) + "\" " + anchorStyle(anchor) + ">" + tick.text;
+    if (!tick.exponent.empty()) {
+      body_ += "<tspan dy=\"-6\" font-size=\"10\">" + tick.exponent + "</tspan>";
+    }
+    body_ += "</text>\n";
+  }
+  void polyline(const Curve& curve, const std::vector<Point>& points, const char* clip) {
+    body_ += std::string("<polyline id=\"") + curve.id + "\" fill=\"none\" " + curve.style +
+             " clip-path=\"url(#" + clip + ")\" points=\"";
+    for (const Point& p : points) body_ += coordinate(p.x) + "," + coordinate(p.y) + " ";
     body_ += "\"/>\n";
   }
-  void mark(double x, double y, const char* id, const char* colour) {
-    body_ += std::string("<circle id=\"") + id + "\" cx=\"" + coordinate(x) + "\" cy=\"" +
-             coordinate(y) + "\" r=\"5\" fill=\"" + colour + "\"/>\n";
+  void mark(Point at, const char* id, const char* colour) {
+    body_ += std::string("<circle id=\"") + id + "\" cx=\"" + coordinate(at.x) + "\" cy=\"" +
+             coordinate(at.y) + "\" r=\"5\" fill=\"" + colour + "\"/>\n";
   }
-  void raw(const std::string& element) { body_ += element; }
+  void rect(const Box& box, const char* id, const char* style) {
+    body_ += std::string("<rect id=\"") + id + "\" x=\"" + coordinate(box.left) + "\" y=\"" +
+             coordinate(box.top) + "\" width=\"" + coordinate(box.right - box.left) +
+             "\" height=\"" + coordinate(box.bottom - box.top) + "\" " + style + "/>\n";
+  }
 
   std::string document(std::string_view title) const {
     char size[96];
@@ -134,62 +211,151 @@ class Svg {
            "<svg xmlns=\"http://www.w3.org/2000/svg\" " + size +
            " font-family=\"Liberation Sans, DejaVu Sans, Arial, sans-serif\" font-size=\"14\">\n" +
            "<title>" + escaped(title) + "</title>\n" +
-           "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n" + clip() + body_ + "</svg>\n";
+           "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n<defs>" +
+           clip("sumPanel", kSumPanel) + clip("driftPanel", kDriftPanel) + "</defs>\n" + body_ +
+           "</svg>\n";
   }
 
  private:
-  // The drift panel, outside which its line is cut.
-  static std::string clip() {
-    char rect[160];
-    std::snprintf(rect, sizeof rect,
-                  "<clipPath id=\"driftPanel\"><rect x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" "
-                  "height=\"%.0f\"/></clipPath>\n",
-                  kLeft, kDriftTop, kWidth - kLeft - kRight, kDriftBottom - kDriftTop);
-    return std::string("<defs>") + rect + "</defs>\n";
+  // A panel, outside which its curves are cut.
+  static std::string clip(const char* id, const Box& panel) {
+    return std::string("<clipPath id=\"") + id + "\"><rect x=\"" + coordinate(panel.left) +
+           "\" y=\"" + coordinate(panel.top) + "\" width=\"" +
+           coordinate(panel.right - panel.left) + "\" height=\"" +
+           coordinate(panel.bottom - panel.top) + "\"/></clipPath>";
   }
 
-  static std::string coordinate(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", v);
-    return text;
+  static double y(const Box& panel, const Span& span, double v) {
+    return panel.bottom - (panel.bottom - panel.top) * (v - span.low) / (span.high - span.low);
   }
 
-  double decades_, sumTop_, driftLow_, driftHigh_;
+  double axisEnd_;
+  Span sums_, drift_;
   std::string body_;
 };
 
-// The decades along both panels, 10^0 ... 10^k.
-void drawAxes(Svg& svg, double decades, double sumTop, double driftLow, double driftHigh,
+constexpr const char* kAxis = "stroke=\"#444\" stroke-width=\"1\"";
+constexpr const char* kRule = "stroke=\"#ddd\" stroke-width=\"1\"";
+
+void drawAxes(Picture& svg, double axisEnd, const Span& sums, const Span& drift,
               std::string_view separator) {
-  const char* axis = "stroke=\"#444\" stroke-width=\"1\"";
-  const char* rule = "stroke=\"#ddd\" stroke-width=\"1\"";
-  // Both panels share the n axis: a rule and a label at every power of ten.
-  for (const auto& [top, bottom] : {std::pair{kSumTop, kSumBottom}, {kDriftTop, kDriftBottom}}) {
-    for (int k = 0; k <= static_cast<int>(decades); ++k) {
-      const double px = svg.x(static_cast<std::uint64_t>(std::pow(10.0, k)));
-      svg.line(px, top, px, bottom, rule);
-      svg.raw("<text x=\"" + number(px, 1, ".") + "\" y=\"" + number(bottom + 20, 1, ".") +
-              "\" text-anchor=\"middle\">10<tspan dy=\"-6\" font-size=\"10\">" + std::to_string(k) +
-              "</tspan></text>\n");
+  // Both panels share the n axis.
+  for (const Box& panel : {kSumPanel, kDriftPanel}) {
+    for (const Tick& tick : logAxisTicks(axisEnd)) {
+      const double px = svg.x(tick.value);
+      svg.line(px, panel.top, px, panel.bottom, kRule);
+      svg.tick(px, panel.bottom + 20, tick, "tick-x", Anchor::Middle);
     }
-    svg.line(kLeft, bottom, kWidth - kRight, bottom, axis);
-    svg.line(kLeft, top, kLeft, bottom, axis);
-    svg.text(kWidth / 2, bottom + 42, "n (logarithmisch)", "text-anchor=\"middle\"");
+    svg.line(panel.left, panel.bottom, panel.right, panel.bottom, kAxis);
+    svg.line(panel.left, panel.top, panel.left, panel.bottom, kAxis);
+    svg.text((panel.left + panel.right) / 2, panel.bottom + 42, "n (logarithmisch)",
+             "text-anchor=\"middle\"");
   }
-  for (double s = 0; s <= sumTop + 1e-9; s += 5) {
-    svg.line(kLeft, svg.ySum(s), kWidth - kRight, svg.ySum(s), rule);
-    svg.text(kLeft - 8, svg.ySum(s) + 5, number(s, 0, separator), "text-anchor=\"end\"");
+  for (const Tick& tick : linearTicks(sums, separator)) {
+    const double py = svg.ySum(tick.value);
+    svg.line(kSumPanel.left, py, kSumPanel.right, py, kRule);
+    svg.tick(kSumPanel.left - 8, py + 5, tick, "tick-sum", Anchor::End);
   }
-  const double step = (driftHigh - driftLow) / 4;
-  // Enough decimals to tell the ticks apart, however small the drift.
-  const int decimals = std::max(3, 1 - static_cast<int>(std::floor(std::log10(step))));
-  for (int i = 0; i <= 4; ++i) {
-    const double d = driftLow + i * step;
-    svg.line(kLeft, svg.yDrift(d), kWidth - kRight, svg.yDrift(d), rule);
-    svg.text(kLeft - 8, svg.yDrift(d) + 5, number(d, decimals, separator), "text-anchor=\"end\"");
+  for (const Tick& tick : linearTicks(drift, separator)) {
+    const double py = svg.yDrift(tick.value);
+    svg.line(kDriftPanel.left, py, kDriftPanel.right, py, kRule);
+    svg.tick(kDriftPanel.left - 8, py + 5, tick, "tick-drift", Anchor::End);
   }
-  svg.line(kLeft, svg.yDrift(0), kWidth - kRight, svg.yDrift(0), axis);
-  svg.text(kLeft, kDriftTop - 14, "Abweichung s(n) \u2212 H(n)", "font-weight=\"bold\"");
+  svg.line(kDriftPanel.left, svg.yDrift(0), kDriftPanel.right, svg.yDrift(0), kAxis);
+  svg.text(kDriftPanel.left, kDriftPanel.top - 14, kCurves[kDrift].label, "font-weight=\"bold\"");
+}
+
+struct Label {
+  double x, y;
+  Anchor anchor;
+};
+
+// Places around a point, nearest first: the label's end or start near it, then
+// further off, up to a few hundred pixels.
+std::vector<Label> besidePoint(Point p, std::string_view content) {
+  struct Candidate {
+    Label label;
+    double distance;
+  };
+  std::vector<Candidate> around;
+  for (double dy = -200; dy <= 200; dy += 10) {
+    for (double shift = 0; shift <= 600; shift += 30) {
+      for (const Anchor anchor : {Anchor::End, Anchor::Start}) {
+        const double x = anchor == Anchor::End ? p.x - 10 - shift : p.x + 10 + shift;
+        const Label label{x, p.y + dy + 5, anchor};
+        const Box b = textBox(label.x, label.y, content, kFontSize, anchor);
+        const double dx = std::max({b.left - p.x, 0.0, p.x - b.right});
+        const double dyBox = std::max({b.top - p.y, 0.0, p.y - b.bottom});
+        around.push_back({label, std::hypot(dx, dyBox)});
+      }
+    }
+  }
+  std::stable_sort(around.begin(), around.end(),
+                   [](const Candidate& l, const Candidate& r) { return l.distance < r.distance; });
+  std::vector<Label> places;
+  for (const Candidate& c : around) places.push_back(c.label);
+  return places;
+}
+
+// Along a horizontal line from right to left, just above or below it.
+std::vector<Label> alongLine(double y, const Box& panel) {
+  std::vector<Label> along;
+  for (const double fraction : {1.0, 0.0, 0.5, 0.25, 0.75}) {
+    for (const double dy : {-6.0, 18.0}) {
+      const Anchor anchor = fraction >= 0.5 ? Anchor::End : Anchor::Start;
+      const double px = panel.left + 6 + fraction * (panel.right - panel.left - 12);
+      along.push_back({px, y + dy, anchor});
+    }
+  }
+  return along;
+}
+
+// Writes `content` at the first clear place among `places`.
+void placeLabel(Picture& svg, FreeSpace& space, const Box& panel, const std::vector<Label>& places,
+                std::string_view content, const std::string& style) {
+  std::vector<Box> boxes;
+  for (const Label& l : places) boxes.push_back(textBox(l.x, l.y, content, kFontSize, l.anchor));
+  Label chosen = places[space.take(boxes, panel)];
+  svg.text(chosen.x, chosen.y, content, std::string(anchorStyle(chosen.anchor)) + " " + style);
+}
+
+// The legend of the upper panel's curves, in a free corner.
+void drawLegend(Picture& svg, FreeSpace& space) {
+  constexpr double kRow = 22, kPad = 10, kSample = 30;
+  double widest = 0;
+  for (const CurveName c : kLegend) {
+    const Box b = textBox(0, 0, kCurves[c].label, kFontSize, Anchor::Start);
+    widest = std::max(widest, b.right - b.left);
+  }
+  const double w = kSample + 8 + widest + 2 * kPad, h = kRow * std::size(kLegend) + kPad;
+  const Box& p = kSumPanel;
+  std::vector<Box> corners;
+  for (const auto& [fx, fy] : {std::pair{1.0, 1.0},
+                               {0.0, 0.0},
+                               {1.0, 0.0},
+                               {0.0, 1.0},
+                               {1.0, 0.5},
+                               {0.5, 1.0},
+                               {0.5, 0.0},
+                               {0.0, 0.5}}) {
+    const double left = p.left + 8 + fx * (p.right - p.left - 16 - w);
+    const double top = p.top + 8 + fy * (p.bottom - p.top - 16 - h);
+    corners.push_back({left, top, left + w, top + h});
+  }
+  const Box box = corners[space.take(corners, p)];
+  svg.rect(box, "legend", "fill=\"white\" fill-opacity=\"0.9\" stroke=\"#ccc\"");
+  double y = box.top + kPad + 6;
+  for (const CurveName c : kLegend) {
+    svg.line(box.left + kPad, y, box.left + kPad + kSample, y, kCurves[c].style);
+    svg.text(box.left + kPad + kSample + 8, y + 5, kCurves[c].label);
+    y += kRow;
+  }
+}
+
+std::vector<Point> pointsOf(const std::vector<double>& x, const std::vector<double>& y) {
+  std::vector<Point> points;
+  for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) points.push_back({x[i], y[i]});
+  return points;
 }
 
 }  // namespace
@@ -198,96 +364,123 @@ std::string plotSvg(std::int32_t a, std::string_view separator) {
   // The stall (a second run and some exact steps) only where the run never ends.
   const std::optional<series::RunPoint> finish = series::finishOfRun(a);
   const bool finishes = finish.has_value();
-  // Where the picture ends: the finish, or n = 2^64 - 1 with the stalled s.
+  // Where the run ends: the finish, or n = 2^64 - 1 with the stalled s.
   const series::RunPoint last = finishes ? *finish : series::RunPoint{UINT64_MAX, stall().s};
   const std::uint64_t end = last.n;
-  std::vector<std::uint64_t> at = grid(end);
+  // A run that ends at once (a <= 2) still gets a decade of n, with H and the float
+  // sum drawn on across it.
+  const double axisEnd = std::max(static_cast<double>(end), kShortestAxis);
+
+  std::vector<std::uint64_t> runAt = grid(end);
   if (!finishes) {  // the stall itself, where the drift is largest
-    at.insert(std::upper_bound(at.begin(), at.end(), stall().n), stall().n);
-    at.erase(std::unique(at.begin(), at.end()), at.end());
+    runAt.insert(std::upper_bound(runAt.begin(), runAt.end(), stall().n), stall().n);
+    runAt.erase(std::unique(runAt.begin(), runAt.end()), runAt.end());
   }
+  Data data;
   // The run stops at its finish; one that never finishes goes on to 2^64 - 1,
   // whose s is the s of the last report point.
-  std::vector<series::RunPoint> points =
-      series::pointsOfRun(at, finishes ? static_cast<double>(a) : series::kNeverReached);
-  if (!finishes && !points.empty() && points.back().n < end) points.push_back(last);
-  const std::vector<float> singles = floatSums(at);
-  std::vector<Sample> samples;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    samples.push_back({points[i].n, points[i].s, harmonicNumber(points[i].n),
-                       singles[std::min(i, singles.size() - 1)]});
-  }
+  data.run = series::pointsOfRun(runAt, finishes ? static_cast<double>(a) : series::kNeverReached);
+  if (!finishes && !data.run.empty() && data.run.back().n < end) data.run.push_back(last);
+  data.curveAt = end >= kShortestAxis ? runAt : grid(static_cast<std::uint64_t>(kShortestAxis));
+  data.single = floatSums(data.curveAt);
+  std::map<std::uint64_t, double> hOf;
+  const auto h = [&](std::uint64_t n) {
+    const auto [at, added] = hOf.try_emplace(n, 0.0);
+    if (added) at->second = harmonicNumber(n);
+    return at->second;
+  };
+  for (const std::uint64_t n : data.curveAt) data.h.push_back(h(n));
+  for (const series::RunPoint& p : data.run) data.drift.push_back(p.s - h(p.n));
 
-  const double decades = std::log10(static_cast<double>(end));
-  // The line s = a where it is near the sums; a bound far above them would
-  // squeeze the curves into the bottom of the panel.
-  const bool boundNear = a <= samples.back().h + 10;
-  const double highest =
-      std::max({boundNear ? static_cast<double>(a) : 0.0, samples.back().h, samples.back().s});
-  const double sumTop = std::max(5.0, std::ceil((highest + 1) / 5) * 5);
-  // The drift while both sums grow; past the stall H runs away, out of the panel.
+  // The line s = a where it is near the sums; a bound far off would squeeze the
+  // curves into one edge of the panel.
+  const double highestSum =
+      std::max({data.h.back(), static_cast<double>(data.single.back()), data.run.back().s});
+  const bool boundShown = a >= -kBoundNear && a <= highestSum + kBoundNear;
+  const double lowest = boundShown && a < 0 ? a - 1.0 : 0.0;
+  const double highest = std::max(boundShown ? static_cast<double>(a) : 0.0, highestSum) + 1;
+  const Span sums = niceSpan(lowest, highest, 10);
+  // The drift up to the stall, where it is largest; after it H runs away, out of
+  // the panel. A drift of 0 throughout gets a span of a few roundings.
   double driftLow = 0, driftHigh = 0;
-  for (const Sample& p : samples) {
-    if (!finishes && p.n > stall().n) break;
-    driftLow = std::min(driftLow, p.s - p.h);
-    driftHigh = std::max(driftHigh, p.s - p.h);
+  for (std::size_t i = 0; i < data.run.size(); ++i) {
+    if (!finishes && data.run[i].n > stall().n) break;
+    driftLow = std::min(driftLow, data.drift[i]);
+    driftHigh = std::max(driftHigh, data.drift[i]);
   }
-  driftHigh = std::max(driftHigh * 1.15, 1e-3);
-  driftLow = std::min(driftLow * 1.15, -driftHigh * 0.05);
+  const double headroom = std::max(0.1 * (driftHigh - driftLow), kRoundings);
+  const bool none = driftLow == 0 && driftHigh == 0;  // 0 then in the middle
+  const Span drift =
+      niceSpan(driftLow - (driftLow < 0 || none ? headroom : 0), driftHigh + headroom, 7);
 
-  Svg svg(decades, sumTop, driftLow, driftHigh);
-  drawAxes(svg, decades, sumTop, driftLow, driftHigh, separator);
+  Picture svg(axisEnd, sums, drift);
+  drawAxes(svg, axisEnd, sums, drift, separator);
   const std::string title = "Die gelvante Reihe: s(n) und H(n) f\u00fcr a = " + std::to_string(a);
-  svg.text(kLeft, 34, title, "font-size=\"20\" font-weight=\"bold\"");
+  svg.text(kSumPanel.left, 34, title, "font-size=\"20\" font-weight=\"bold\"");
 
-  std::vector<std::pair<double, double>> sLine, hLine, fLine, drift;
-  for (const Sample& p : samples) {
-    sLine.emplace_back(svg.x(p.n), svg.ySum(p.s));
-    hLine.emplace_back(svg.x(p.n), svg.ySum(p.h));
-    fLine.emplace_back(svg.x(p.n), svg.ySum(p.single));
-    drift.emplace_back(svg.x(p.n), svg.yDrift(p.s - p.h));
-  }
-  if (a > 0 && boundNear) {
-    svg.line(kLeft, svg.ySum(a), kWidth - kRight, svg.ySum(a),
+  std::vector<double> curveX, runX;
+  for (const std::uint64_t n : data.curveAt) curveX.push_back(svg.x(static_cast<double>(n)));
+  for (const series::RunPoint& p : data.run) runX.push_back(svg.x(static_cast<double>(p.n)));
+  std::vector<double> sY, hY, fY, dY;
+  for (const series::RunPoint& p : data.run) sY.push_back(svg.ySum(p.s));
+  for (const double v : data.h) hY.push_back(svg.ySum(v));
+  for (const float v : data.single) fY.push_back(svg.ySum(v));
+  for (const double d : data.drift) dY.push_back(svg.yDrift(d));
+  const std::vector<Point> lines[] = {
+      keptIn(pointsOf(runX, sY), kSumPanel), keptIn(pointsOf(curveX, hY), kSumPanel),
+      keptIn(pointsOf(curveX, fY), kSumPanel), keptIn(pointsOf(runX, dY), kDriftPanel)};
+
+  FreeSpace space;
+  for (const std::vector<Point>& l : lines) space.addLine(l);
+  space.addLine({{kDriftPanel.left, svg.yDrift(0)}, {kDriftPanel.right, svg.yDrift(0)}});
+  const std::string boundText = "s = a = " + std::to_string(a);
+  if (boundShown) {
+    svg.line(kSumPanel.left, svg.ySum(a), kSumPanel.right, svg.ySum(a),
              "id=\"bound\" stroke=\"#c0392b\" stroke-width=\"1.5\" stroke-dasharray=\"8 5\"");
-    svg.text(kWidth - kRight - 6, svg.ySum(a) - 6, "s = a = " + std::to_string(a),
-             "text-anchor=\"end\" fill=\"#c0392b\"");
+    space.addLine({{kSumPanel.left, svg.ySum(a)}, {kSumPanel.right, svg.ySum(a)}});
   }
-  svg.polyline(fLine, "float", "stroke=\"#e67e22\" stroke-width=\"2\"");
-  svg.polyline(hLine, "harmonic", "stroke=\"#000\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
-  svg.polyline(sLine, "sum", "stroke=\"#1f5fbf\" stroke-width=\"2.5\"");
-  svg.polyline(drift, "drift",
-               "stroke=\"#1f5fbf\" stroke-width=\"2\" clip-path=\"url(#driftPanel)\"");
-
-  // The legend, in the upper panel's lower right, below the curves.
-  const double lx = kWidth - kRight - 340, ly = kSumBottom - 78;
-  svg.line(lx, ly, lx + 30, ly, "stroke=\"#1f5fbf\" stroke-width=\"2.5\"");
-  svg.text(lx + 38, ly + 5, "s(n): die Summe in double-Arithmetik");
-  svg.line(lx, ly + 22, lx + 30, ly + 22,
-           "stroke=\"#000\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
-  svg.text(lx + 38, ly + 27, "H(n) = 1 + 1/2 + ... + 1/n, genau");
-  svg.line(lx, ly + 44, lx + 30, ly + 44, "stroke=\"#e67e22\" stroke-width=\"2\"");
-  svg.text(lx + 38, ly + 49, "dieselbe Summe in float");
+  for (const CurveName c : {kFloat, kHarmonic, kSum}) {
+    svg.polyline(kCurves[c], lines[c], "sumPanel");
+  }
+  svg.polyline(kCurves[kDrift], lines[kDrift], "driftPanel");
 
   const std::string sep(separator);
+  const auto markAt = [&](Point p, const char* id, const char* colour) {
+    svg.mark(p, id, colour);
+    space.addBox({p.x - 5, p.y - 5, p.x + 5, p.y + 5});
+  };
+  const Point finishAt{svg.x(static_cast<double>(last.n)), svg.ySum(last.s)};
+  const series::RunPoint& st = stall();
+  const Point stallAt{svg.x(static_cast<double>(st.n)), svg.ySum(st.s)};
+  const double stallDrift = st.s - harmonicNumber(st.n);
+  const Point stallDriftAt{stallAt.x, svg.yDrift(stallDrift)};
   if (finishes) {
-    svg.mark(svg.x(last.n), svg.ySum(last.s), "finish", "#c0392b");
-    svg.text(svg.x(last.n) - 8, svg.ySum(last.s) + 24,
-             "Ende: s > a bei n = " + groupedDigits(std::to_string(last.n)), "text-anchor=\"end\"");
+    markAt(finishAt, "finish", "#c0392b");
   } else {
-    const series::RunPoint& st = stall();
-    const double drift = st.s - harmonicNumber(st.n);
-    svg.mark(svg.x(st.n), svg.ySum(st.s), "stall", "#8e44ad");
-    svg.text(svg.x(st.n) - 8, svg.ySum(st.s) + 24,
-             "s w\u00e4chst nicht mehr ab n = " + groupedDigits(std::to_string(st.n)) +
-                 " (s = " + series::general15(series::Extended::fromDouble(st.s), sep) + ")",
-             "text-anchor=\"end\" fill=\"#8e44ad\"");
-    svg.mark(svg.x(st.n), svg.yDrift(drift), "stall-drift", "#8e44ad");
-    svg.text(svg.x(st.n) - 8, svg.yDrift(drift) - 10,
-             "Abweichung dort: " + (drift >= 0 ? std::string("+") : std::string()) +
-                 number(drift, 3, sep),
-             "text-anchor=\"end\" fill=\"#8e44ad\"");
+    markAt(stallAt, "stall", "#8e44ad");
+    markAt(stallDriftAt, "stall-drift", "#8e44ad");
   }
+  if (boundShown) {
+    placeLabel(svg, space, kSumPanel, alongLine(svg.ySum(a), kSumPanel), boundText,
+               "id=\"bound-label\" fill=\"#c0392b\"");
+  }
+  if (finishes) {
+    const std::string finishText = "Ende: s > a bei n = " + groupedDigits(std::to_string(last.n));
+    placeLabel(svg, space, kSumPanel, besidePoint(finishAt, finishText), finishText,
+               "id=\"finish-label\"");
+  } else {
+    const std::string stallText =
+        "s w\u00e4chst nicht mehr ab n = " + groupedDigits(std::to_string(st.n)) +
+        " (s = " + series::general15(series::Extended::fromDouble(st.s), sep) + ")";
+    placeLabel(svg, space, kSumPanel, besidePoint(stallAt, stallText), stallText,
+               "id=\"stall-label\" fill=\"#8e44ad\"");
+    const std::string driftText =
+        "Abweichung dort: " + (stallDrift >= 0 ? std::string("+") : std::string()) +
+        number(stallDrift, 3, sep);
+    placeLabel(svg, space, kDriftPanel, besidePoint(stallDriftAt, driftText), driftText,
+               "id=\"stall-drift-label\" fill=\"#8e44ad\"");
+  }
+  drawLegend(svg, space);
   return svg.document(title);
 }
 
