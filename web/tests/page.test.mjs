@@ -205,9 +205,12 @@ describe('what the numbers mean', () => {
   test('below the form after a run: the true n, this arithmetic\'s, and the picture', async () => {
     const { page, context } = await openPage(session, { query: '?sofort' });
     const cases = [
-      ['23', ['bei k = 5 471 312 310.', 'bei n = 5 471 312 308 dorthin: 2 Glieder früher.']],
-      ['15', ['bei k = 1 835 421.', 'bei n = 1 835 421 dorthin, genau dort.']],
-      ['40', ['nie dorthin: s wächst ab n = 281 337 604 833 295 nicht mehr über 34.1211257254267 hinaus.']],
+      // Digit groups joined by no-break spaces: a number never breaks across lines.
+      ['23', ['bei k = 5\u00a0471\u00a0312\u00a0310.', 'bei n = 5\u00a0471\u00a0312\u00a0308 dorthin: 2 Glieder früher.']],
+      ['15', ['bei k = 1\u00a0835\u00a0421.', 'bei n = 1\u00a0835\u00a0421 dorthin, genau dort.']],
+      ['40', ['nie dorthin: s wächst ab n = 281\u00a0337\u00a0604\u00a0833\u00a0295 nicht mehr über 34.1211257254267 hinaus.']],
+      // A k of 4 933 digits, given by its ends and its length (the whole on request).
+      ['11358', ['bei k = ', ' (4\u00a0933 Ziffern). ']],
     ];
     for (const [a, phrases] of cases) {
       await run(page, a);
