@@ -12,6 +12,7 @@
 #include "series/run_view.h"
 #include "series/step.h"
 #include "series/step_classes.h"
+#include "series/term_by_term.h"
 
 namespace series {
 namespace {
@@ -54,14 +55,10 @@ class SamplingView : public RunView {
   RunPoint last_;
 };
 
-// Exact steps from `from` to n; false where s passes a before.
+// The steps from `from` to n, each one added; false where s passes a before.
 bool stepTo(RunPoint& from, std::uint64_t n, double a) {
-  while (from.n < n) {
-    from.n += 1;
-    from.s = addTerm(from.s, from.n);
-    if (from.s > a) return from.n == n;
-  }
-  return true;
+  from = addTermsUpTo(from, n, a);
+  return from.n == n;
 }
 
 }  // namespace
