@@ -20,6 +20,9 @@ function show(message, kind) {
   return queue;
 }
 
+// Resolves once every box asked for so far has been closed.
+export const afterTheBoxes = () => queue;
+
 // Resolves once the user has closed the box (OK, Enter, Space or Escape).
 export const showMessage = (message) => show(message, 'message');
 export const showError = (message) => show(message, 'error');

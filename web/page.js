@@ -1,14 +1,20 @@
 // The page's side of the form: "Rechne" starts a run in a Web Worker, the boxes
 // show what it reports, "Stop" ends it. The numbers all come from the core.
 import { decimalSeparator } from './decimal_separator.js';
-import { showError, showMessage } from './dialogs.js';
-import { AT_ONCE, atOnceNote, chosenPace, rememberPace } from './pace.js';
+import { afterTheBoxes, showError, showMessage } from './dialogs.js';
+import { AT_ONCE, atOnceNote, chosenPace, grouped, rememberPace } from './pace.js';
 
 const field = (id) => document.getElementById(id);
 const Ea = field('Ea');
 const Button1 = field('Button1');
 const Button2 = field('Button2');
 const boxes = { Ea, En: field('En'), Es: field('Es'), Eungefaehr: field('Eungefaehr'), EZeit: field('EZeit') };
+
+const texts = {
+  loadFailed: 'Das Rechenwerk der Seite konnte nicht geladen werden. Bitte die Seite neu laden.',
+  runFailed: 'Die Rechnung ist mit einem Fehler abgebrochen.',
+  meaningFailed: 'Was die Zahlen bedeuten, konnte hier nicht berechnet werden.',
+};
 
 // The pace below the form: step by step unless chosen otherwise.
 const paceChoices = [...document.querySelectorAll('input[name="pace"]')];
@@ -22,15 +28,74 @@ const stepByStepChosen = () => paceChoices.find((choice) => choice.checked)?.val
 // This device's pace step by step, measured once, when a run at once first needs it.
 let termsPerSecond = null;
 
+// The core, compiled once for every worker: one download of reihe.wasm a version
+// (the service worker keeps it). A failed load is tried again at the next run.
+let compiled = null;
+function compiledCore() {
+  compiled ??= fetch('reihe.wasm')
+    .then((response) => {
+      if (!response.ok) throw new Error(`reihe.wasm: ${response.status}`);
+      return response.arrayBuffer();
+    })
+    .then((bytes) => WebAssembly.compile(bytes))
+    .catch((error) => {
+      compiled = null;
+      throw error;
+    });
+  return compiled;
+}
+
+function newWorker(onFailure) {
+  const w = new Worker('run_worker.js');
+  compiledCore().then(
+    (module) => w.postMessage({ kind: 'load', module }),
+    () => onFailure(texts.loadFailed),
+  );
+  // What broke in the worker outside the core's own error box.
+  w.onerror = (event) => {
+    event.preventDefault();
+    onFailure(texts.runFailed);
+  };
+  return w;
+}
+
 // A worker waits for each run; a stopped one is replaced at once, so that the
 // next run starts as fast as the first.
 let worker = null;
 let running = false;
 
+// After the boxes of a run are closed, one sentence for screen readers.
+const announcement = field('announcement');
+function announce(sentence) {
+  afterTheBoxes().then(() => {
+    announcement.textContent = sentence;
+  });
+}
+
+function outcomeSentence(outcome) {
+  const said = outcome.replace(/[.!]$/, '');
+  const n = boxes.En.value.trim();
+  const s = boxes.Es.value.trim();
+  return n === '' ? `${said}.` : `${said}. n = ${n}, s = ${s}.`;
+}
+
+function runFailed(w, text) {
+  if (w !== worker) return;
+  if (text === texts.loadFailed) {
+    w.loadFailed = true; // the next "Rechne" tries again
+    if (!running) return;
+  } else {
+    w.terminate();
+    worker = startWorker();
+  }
+  running = false;
+  showError(text);
+}
+
 function startWorker() {
-  const w = new Worker('run_worker.js');
+  const w = newWorker((text) => runFailed(w, text));
   w.onmessage = ({ data }) => {
-    if (w !== worker) return;  // from a worker already stopped
+    if (w !== worker) return; // from a worker already stopped
     switch (data.kind) {
       case 'boxes':
         for (const [name, value] of Object.entries(data.boxes)) {
@@ -39,9 +104,11 @@ function startWorker() {
         break;
       case 'message':
         showMessage(data.text);
+        announce(outcomeSentence(data.text));
         break;
       case 'error':
         showError(data.text);
+        announce(outcomeSentence(data.text));
         break;
       case 'done':
         running = false;
@@ -53,6 +120,9 @@ function startWorker() {
       case 'pace':
         termsPerSecond = data.termsPerSecond;
         w.onPace?.();
+        break;
+      case 'failed':
+        runFailed(w, texts.runFailed);
         break;
     }
   };
@@ -73,47 +143,77 @@ function noteAtOnce(w, run) {
 }
 
 // Below the form, after a run: what its numbers mean, and their picture. They
-// take a while, so a worker of their own computes them; a new run ends it.
+// take a while, so a worker of their own computes them; a new run and "Stop" end it.
 const meaning = field('meaning');
 let plotUrl = null;
 let explainer = null;
 
-function explain(run, n) {
+function endExplaining() {
   explainer?.terminate();
-  explainer = new Worker('run_worker.js');
-  explainer.onmessage = ({ data }) => {
-    if (data.kind === 'meaning') showMeaning(data.text, data.svg);
-  };
-  explainer.postMessage({ kind: 'meaning', ...run, n });
+  explainer = null;
 }
 
-function showMeaning(text, svg) {
-  field('meaningText').textContent = text;
-  if (plotUrl) URL.revokeObjectURL(plotUrl);
-  plotUrl = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
-  field('meaningPlot').src = plotUrl;
-  meaning.hidden = false;
+function explain(run, n) {
+  endExplaining();
+  const e = newWorker(() => failed());
+  const failed = () => {
+    if (e === explainer) showMeaning(texts.meaningFailed, null, '');
+    endExplaining();
+  };
+  explainer = e;
+  e.onmessage = ({ data }) => {
+    if (e !== explainer) return;
+    if (data.kind === 'meaning') showMeaning(data.text, data.svg, data.k);
+    if (data.kind === 'failed') failed();
+  };
+  e.postMessage({ kind: 'meaning', ...run, n });
+}
+
+// Digit groups joined by no-break spaces, so that a number never breaks apart.
+const unbroken = (text) => text.replace(/(\d) (?=\d{3}(?!\d))/g, '$1\u00a0');
+
+function showMeaning(text, svg, k) {
+  // Once the boxes are closed, so that screen readers hear it.
+  afterTheBoxes().then(() => {
+    field('meaningText').textContent = unbroken(text);
+    const whole = field('meaningWholeK');
+    whole.hidden = !k;
+    field('meaningK').textContent = k ? grouped(k) : '';
+    const plot = field('meaningPlot');
+    if (plotUrl) URL.revokeObjectURL(plotUrl);
+    plotUrl = svg ? URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' })) : null;
+    plot.hidden = !svg;
+    if (plotUrl) plot.src = plotUrl;
+    meaning.hidden = false;
+  });
 }
 
 function Button1Click() {
   // A click during a run starts no second run, as in the window.
   if (running) return;
   running = true;
+  if (worker.loadFailed) {
+    worker.terminate();
+    worker = startWorker();
+  }
   meaning.hidden = true;
   paceNote.hidden = true;
-  explainer?.terminate();
-  explainer = null;
+  announcement.textContent = '';
+  endExplaining();
   worker.run = { a: Ea.value, separator: decimalSeparator(), stepByStep: stepByStepChosen() };
   worker.postMessage({ kind: 'run', ...worker.run });
 }
 
 function Button2Click() {
+  // What the numbers mean is no longer wanted either.
+  endExplaining();
   if (!running) return;
   // The run cannot be asked to stop from outside; its worker is ended instead.
   // The boxes keep the last report shown.
   worker.terminate();
   running = false;
   worker = startWorker();
+  announce(outcomeSentence('Gestoppt'));
 }
 
 worker = startWorker();

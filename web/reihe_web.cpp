@@ -29,6 +29,14 @@
 namespace {
 
 constexpr double kRefreshMs = 1000.0 / 60;
+#if REIHE_WEB_MEANING
+// The largest a whose true k the page computes: in WebAssembly (on mini-gmp) it
+// takes about two seconds there; the command line goes further.
+constexpr std::int32_t kLargestExplainedInPage = 20'000;
+// A longer k is shown by its first and last digits and its length.
+constexpr std::size_t kLongestKShown = 30;
+constexpr std::size_t kEndDigits = 12;
+#endif
 constexpr int kBoxes = 5;
 
 // The boxes that changed since the last post, as one call: En, Es, Eungefaehr,
@@ -42,8 +50,8 @@ EM_JS(void, postBoxes,
 });
 EM_JS(void, postMessageBox, (const char* text), { Module.onMessage(UTF8ToString(text)); });
 EM_JS(void, postErrorBox, (const char* text), { Module.onError(UTF8ToString(text)); });
-EM_JS(void, postMeaning, (const char* text, const char* svg),
-      { Module.onMeaning(UTF8ToString(text), UTF8ToString(svg)); });
+EM_JS(void, postMeaning, (const char* text, const char* svg, const char* k),
+      { Module.onMeaning(UTF8ToString(text), UTF8ToString(svg), UTF8ToString(k)); });
 EM_JS(void, postDone, (int ended, const char* finishingN, const char* reachedN),
       { Module.onDone(ended != 0, UTF8ToString(finishingN), UTF8ToString(reachedN)); });
 // clang-format on
@@ -188,23 +196,39 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheMeaning(const char* aText, const char*
   const std::string n = finishingN;
   const std::optional<std::uint64_t> runN =
       n.empty() ? std::nullopt : std::optional<std::uint64_t>(std::stoull(n));
-  const harmonic::Meaning m = harmonic::meaningOf(a, runN);
-  std::string text =
-      m.mathematicalN
-          ? "Mathematisch wird 1 + 1/2 + 1/3 + ... + 1/k zum ersten Mal gr\u00f6\u00dfer als a = " +
-                std::to_string(a) + " bei k = " + harmonic::groupedDigits(*m.mathematicalN) + ". "
-          : "Das mathematische k wird hier nur bis a = " +
-                harmonic::groupedDigits(std::to_string(harmonic::kLargestExplained)) +
-                " berechnet. ";
+  // Above the page's bound the true k is not computed: every such a lies beyond
+  // the stall, where there is no run's n to set beside it.
+  const harmonic::Meaning m =
+      a <= kLargestExplainedInPage
+          ? harmonic::meaningOf(a, runN)
+          : harmonic::Meaning{std::nullopt, std::nullopt, std::nullopt, true};
+  std::string wholeK;  // the true k in full where the text gives it cut
+  std::string text;
+  if (m.mathematicalN) {
+    const std::string& k = *m.mathematicalN;
+    std::string shown = harmonic::groupedDigits(k);
+    if (k.size() > kLongestKShown) {
+      wholeK = k;
+      shown = harmonic::groupedDigits(k.substr(0, kEndDigits)) + " \u2026 " +
+              harmonic::groupedDigits(k.substr(k.size() - kEndDigits)) + " (" +
+              harmonic::groupedDigits(std::to_string(k.size())) + " Ziffern)";
+    }
+    text = "Mathematisch wird 1 + 1/2 + 1/3 + ... + 1/k zum ersten Mal gr\u00f6\u00dfer als a = " +
+           std::to_string(a) + " bei k = " + shown + ". ";
+  } else {
+    text = "Das mathematische k wird hier nur bis a = " +
+           harmonic::groupedDigits(std::to_string(kLargestExplainedInPage)) + " berechnet. ";
+  }
   if (runN && m.difference) {
     const std::string n = harmonic::groupedDigits(std::to_string(*runN));
-    const long long d = std::stoll(*m.difference);
+    const std::string& d = *m.difference;
     text += "Diese Arithmetik (s als double) kommt bei n = " + n + " dorthin";
-    if (d == 0) {
+    if (d == "0") {
       text += ", genau dort.";
     } else {
-      text += ": " + std::to_string(d > 0 ? d : -d) +
-              (d > 0 ? " Glieder fr\u00fcher." : " Glieder sp\u00e4ter.");
+      const bool earlier = d[0] != '-';
+      text += ": " + harmonic::groupedDigits(earlier ? d : d.substr(1)) +
+              (earlier ? " Glieder fr\u00fcher." : " Glieder sp\u00e4ter.");
     }
   } else {
     const series::RunPoint& stall = harmonic::stall();
@@ -212,6 +236,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheMeaning(const char* aText, const char*
             harmonic::groupedDigits(std::to_string(stall.n)) + " nicht mehr \u00fcber " +
             series::general15(series::Extended::fromDouble(stall.s), separator) + " hinaus.";
   }
-  postMeaning(text.c_str(), harmonic::plotSvg(a, separator).c_str());
+  postMeaning(text.c_str(), harmonic::plotSvg(a, separator).c_str(), wholeK.c_str());
 }
 #endif

@@ -1,4 +1,5 @@
 // Runs the core in WebAssembly, away from the page. The page sends
+//   {kind: 'load', module}                    the compiled reihe.wasm, first
 //   {kind: 'run', a, separator, stepByStep}   one press of "Rechne"
 //   {kind: 'pace'}                            how fast this device adds terms
 //   {kind: 'meaning', a, separator, n}        what a run's numbers mean (n: its
@@ -12,35 +13,76 @@
 //                            the terms it added or stands for (a decimal text); ms
 //                            the time it took in the core
 //   {kind: 'pace', termsPerSecond}  the step-by-step run's pace here
-//   {kind: 'meaning', text, svg}  where the page was built with the mathematics
+//   {kind: 'meaning', text, svg, k}  where the page was built with the mathematics
+//                            (k: the true n in full, when the text gives it cut)
+//   {kind: 'failed', text}   the core could not be started or broke off
 // "Stop" ends the worker itself; the page starts a new one.
 importScripts('reihe.js');
-
-const core = createReihe({
-  onBoxes: (boxes) => postMessage({ kind: 'boxes', boxes }),
-  onMessage: (text) => postMessage({ kind: 'message', text }),
-  onError: (text) => postMessage({ kind: 'error', text }),
-  onDone: (ended, n, reached) =>
-    postMessage({ kind: 'done', ended, n, reached, ms: performance.now() - runStarted }),
-  onMeaning: (text, svg) => postMessage({ kind: 'meaning', text, svg }),
-});
 
 // When the run being computed began, for the time a run at once took.
 let runStarted = 0;
 
-onmessage = async ({ data }) => {
-  const module = await core;
+// The module, once the page has handed over the compiled code: it compiles
+// reihe.wasm once for all its workers.
+let loaded;
+const core = new Promise((resolve) => {
+  loaded = resolve;
+});
+
+function instantiate(compiled) {
+  return createReihe({
+    instantiateWasm: (imports, done) => {
+      WebAssembly.instantiate(compiled, imports)
+        .then((instance) => done(instance, compiled))
+        .catch((error) => postMessage({ kind: 'failed', text: String(error) }));
+      return {};
+    },
+    onBoxes: (boxes) => postMessage({ kind: 'boxes', boxes }),
+    onMessage: (text) => postMessage({ kind: 'message', text }),
+    onError: (text) => postMessage({ kind: 'error', text }),
+    onDone: (ended, n, reached) =>
+      postMessage({ kind: 'done', ended, n, reached, ms: performance.now() - runStarted }),
+    onMeaning: (text, svg, k) => postMessage({ kind: 'meaning', text, svg, k }),
+  });
+}
+
+// A text of any length through the module's heap: its stack is too small for a
+// pasted book.
+function withText(module, text, use) {
+  const size = module.lengthBytesUTF8(text) + 1;
+  const at = module._malloc(size);
+  try {
+    module.stringToUTF8(text, at, size);
+    return use(at);
+  } finally {
+    module._free(at);
+  }
+}
+
+function handle(module, data) {
   if (data.kind === 'run') {
     runStarted = performance.now();
-    module.ccall(
-      'reiheRun',
-      null,
-      ['string', 'string', 'number'],
-      [data.a, data.separator, data.stepByStep ? 1 : 0],
+    withText(module, data.a, (a) =>
+      module.ccall('reiheRun', null, ['number', 'string', 'number'], [a, data.separator, data.stepByStep ? 1 : 0]),
     );
   } else if (data.kind === 'pace') {
     postMessage({ kind: 'pace', termsPerSecond: module._reihePace() });
   } else if (data.kind === 'meaning' && module._reiheMeaning) {
-    module.ccall('reiheMeaning', null, ['string', 'string', 'string'], [data.a, data.separator, data.n]);
+    withText(module, data.a, (a) =>
+      module.ccall('reiheMeaning', null, ['number', 'string', 'string'], [a, data.separator, data.n]),
+    );
+  }
+}
+
+onmessage = async ({ data }) => {
+  if (data.kind === 'load') {
+    loaded(instantiate(data.module));
+    return;
+  }
+  try {
+    handle(await core, data);
+  } catch (error) {
+    // The core broke off (out of memory, a trap): the page says so and starts anew.
+    postMessage({ kind: 'failed', text: String(error) });
   }
 };

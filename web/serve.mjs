@@ -1,56 +1,85 @@
 // A small static web server for the built page, on the loopback address only:
 //   node web/serve.mjs [FOLDER] [PORT]      (default: build-web/site 8080)
 // Also imported by the browser tests (serve()).
-import { createReadStream, statSync } from 'node:fs';
+import { readFile, realpath, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { extname, join, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import { gzip } from 'node:zlib';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.webmanifest': 'application/manifest+json',
   '.svg': 'image/svg+xml',
   '.png': 'image/png',
 };
+// Worth compressing: everything but the pictures already compressed.
+const compressible = new Set(['.html', '.css', '.js', '.mjs', '.wasm', '.webmanifest', '.svg']);
+const compress = promisify(gzip);
+
+function answer(response, status, text, headers = {}) {
+  response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', ...headers });
+  response.end(`${text}\n`);
+}
+
+// The file a request names, or null: only regular files whose real path, after
+// every symbolic link, lies inside the folder.
+async function fileFor(root, url) {
+  let path;
+  try {
+    path = decodeURIComponent(new URL(url, 'http://localhost').pathname);
+  } catch {
+    return null;
+  }
+  const named = resolve(join(root, path.endsWith('/') ? `${path}index.html` : path));
+  try {
+    const file = await realpath(named);
+    if (!file.startsWith(root + sep) || !(await stat(file)).isFile()) return null;
+    return file;
+  } catch {
+    return null; // missing, or a link into nothing
+  }
+}
 
 // Resolves with the server once it listens on 127.0.0.1:port (0: any free port).
-export function serve(folder, port) {
-  const root = resolve(folder);
-  const server = createServer((request, response) => {
-    let path;
-    try {
-      path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    } catch {
-      path = null;
-    }
-    // Only files inside the folder, and only GET and HEAD.
-    const file = path === null ? null : resolve(join(root, path.endsWith('/') ? `${path}index.html` : path));
-    const inside = file !== null && (file === root || file.startsWith(root + sep));
-    let size = -1;
-    try {
-      if (inside && (request.method === 'GET' || request.method === 'HEAD')) {
-        const stat = statSync(file);
-        if (stat.isFile()) size = stat.size;
-      }
-    } catch {
-      size = -1;
-    }
-    if (size < 0) {
-      response.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' });
-      response.end('Not found\n');
+// A file that cannot be read is answered with 500; the server goes on.
+export async function serve(folder, port) {
+  const root = await realpath(resolve(folder));
+  const server = createServer(async (request, response) => {
+    if (request.method !== 'GET' && request.method !== 'HEAD') {
+      answer(response, 405, 'Method not allowed', { Allow: 'GET, HEAD' });
       return;
     }
-    response.writeHead(200, {
+    const file = await fileFor(root, request.url);
+    if (file === null) {
+      answer(response, 404, 'Not found');
+      return;
+    }
+    let body;
+    try {
+      body = await readFile(file); // the page's files are small
+    } catch {
+      answer(response, 500, 'Cannot read the file');
+      return;
+    }
+    const headers = {
       'Content-Type': types[extname(file)] ?? 'application/octet-stream',
-      'Content-Length': size,
       'Cache-Control': 'no-cache',
       'X-Content-Type-Options': 'nosniff',
-    });
-    if (request.method === 'HEAD') response.end();
-    else createReadStream(file).pipe(response);
+      Vary: 'Accept-Encoding',
+    };
+    if (compressible.has(extname(file)) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+      body = await compress(body);
+      headers['Content-Encoding'] = 'gzip';
+    }
+    headers['Content-Length'] = body.length;
+    response.writeHead(200, headers);
+    response.end(request.method === 'HEAD' ? undefined : body);
   });
   return new Promise((listening, failed) => {
     server.once('error', failed);

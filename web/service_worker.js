@@ -1,23 +1,17 @@
-// Keeps the page usable offline once it has been loaded: every file of the page
-// is cached at install. Online, each request goes to the network first (so that
-// a new version shows at once) and refreshes the cache; offline, the cache answers.
-const cacheName = 'gelvante-reihe';
-const files = [
-  './',
-  'index.html',
-  'form.css',
-  'style.css',
-  'page.js',
-  'pace.js',
-  'dialogs.js',
-  'decimal_separator.js',
-  'run_worker.js',
-  'reihe.js',
-  'reihe.wasm',
-  'manifest.webmanifest',
-  'gelvante-reihe.svg',
-  'gelvante-reihe-256.png',
-];
+// Keeps the page usable offline and on a network that hangs or fails: every file
+// of the page is cached when this worker installs, and answered from that cache at
+// once. A new build of the page comes with a new worker (its version below), which
+// caches the new files beside the old ones and serves them from the next load on;
+// a file the network does not give in full (an error, a 404, a 503) never enters
+// the cache, so a broken update leaves the version that works.
+//
+// The build writes the list and the version (stamp_service_worker.mjs).
+const version = 'unstamped';
+const files = [];
+const cacheName = `gelvante-reihe-${version}`;
+// A request the cache cannot answer goes to the network; a server that takes
+// longer than this is given up, so that the page does not wait for ever.
+const networkTimeoutMs = 3000;
 
 self.addEventListener('install', (event) => {
   event.waitUntil(
@@ -28,22 +22,35 @@ self.addEventListener('install', (event) => {
   );
 });
 
-self.addEventListener('activate', (event) => event.waitUntil(self.clients.claim()));
+self.addEventListener('activate', (event) => {
+  event.waitUntil(
+    caches
+      .keys()
+      .then((names) =>
+        Promise.all(
+          names
+            .filter((name) => name.startsWith('gelvante-reihe') && name !== cacheName)
+            .map((name) => caches.delete(name)),
+        ),
+      )
+      .then(() => self.clients.claim()),
+  );
+});
+
+function fromNetwork(request) {
+  const controller = new AbortController();
+  const timer = setTimeout(() => controller.abort(), networkTimeoutMs);
+  return fetch(request, { signal: controller.signal }).finally(() => clearTimeout(timer));
+}
 
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   event.respondWith(
-    fetch(request)
-      .then((response) => {
-        if (response.ok) {
-          const copy = response.clone();
-          event.waitUntil(caches.open(cacheName).then((cache) => cache.put(request, copy)));
-        }
-        return response;
-      })
-      .catch(() =>
-        caches.match(request, { ignoreSearch: true }).then((cached) => cached ?? Response.error()),
-      ),
+    caches
+      .open(cacheName)
+      .then((cache) => cache.match(request, { ignoreSearch: true }))
+      .then((cached) => cached ?? fromNetwork(request))
+      .catch(() => Response.error()),
   );
 });
