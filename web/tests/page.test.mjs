@@ -1,6 +1,7 @@
-// The page as a user meets it, in headless Chromium against the built page.
-//   REIHE_SITE  the built page (default: build-web/site)
-//   REIHE_CLI   the native reihe-cli the texts are compared with (default: build/cli/reihe-cli)
+// The page as a user meets it, in a real browser against the built page.
+//   REIHE_BROWSER  chromium (default), firefox or webkit (browser.mjs)
+//   REIHE_SITE     the built page (default: build-web/site)
+//   REIHE_CLI      the native reihe-cli the texts are compared with (default: build/cli/reihe-cli)
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { dirname, resolve } from 'node:path';
@@ -16,6 +17,7 @@ const cli = process.env.REIHE_CLI ?? resolve(root, 'build/cli/reihe-cli');
 let session;
 before(async () => {
   session = await startBrowser(site);
+  console.log(`# ${session.engine}: ${session.version}`);
 });
 after(() => session?.close());
 
@@ -51,10 +53,10 @@ function native(a) {
 
 describe('a run', () => {
   test('a = 15 shows the first report, then the final texts and "Fertig"', async () => {
-    const { page, context, errors } = await openPage(session);
+    const page = await openPage(session);
     const box = await run(page, '15');
     assert.deepEqual(box, { title: 'Reihe', text: 'Fertig', error: false, buttons: ['OK'] });
-    const first = await page.evaluate(() => window.workerPosts.find((post) => post.kind === 'boxes'));
+    const first = (await page.posts()).find((post) => post.kind === 'boxes');
     assert.deepEqual(
       { En: first.boxes.En, Es: first.boxes.Es, Eungefaehr: first.boxes.Eungefaehr },
       { En: ' 1 000 000', Es: '14.3927267228648', Eungefaehr: '   1 835 420' },
@@ -65,28 +67,29 @@ describe('a run', () => {
       { En: ' 1 835 421', Es: '15.000000378267', Eungefaehr: ' 1 835 421' },
     );
     // While the box is open the form takes no input.
-    const posts = await page.evaluate(() => window.workerPosts.length);
+    const posts = (await page.posts()).length;
     await page.click('#Button1').catch(() => {});
-    await page.keyboard.type('7');
-    assert.equal(await page.$eval('#Ea', (e) => e.value), '15');
+    await page.type('7');
+    assert.equal(await page.value('#Ea'), '15');
     await pressOk(page);
-    assert.equal(await page.evaluate(() => window.workerPosts.length), posts);
-    // The picture of the page in the README (docs/page-a15.png).
-    await (await page.$('#TForm1')).screenshot({ path: resolve(site, '..', 'page-a15.png') });
-    assert.deepEqual(errors, []);
-    await context.close();
+    assert.equal((await page.posts()).length, posts);
+    // The picture of the page in the README (docs/page-a15.png): Chromium's.
+    const picture = session.engine === 'chromium' ? 'page-a15.png' : `page-a15-${session.engine}.png`;
+    await page.screenshot('#TForm1', resolve(site, '..', picture));
+    assert.deepEqual(await page.errors(), []);
+    await page.close();
   });
 
   test('a = 1 ends at n = 2', async () => {
-    const { page, context } = await openPage(session);
+    const page = await openPage(session);
     assert.equal((await run(page, '1')).text, 'Fertig');
     const shown = await boxes(page);
     assert.deepEqual([shown.En, shown.Es, shown.Eungefaehr], ['   2', '1.5', '   2']);
-    await context.close();
+    await page.close();
   });
 
   test('a text that is no whole number is rejected, the boxes kept', async () => {
-    const { page, context } = await openPage(session);
+    const page = await openPage(session);
     assert.deepEqual(await run(page, 'zwölf'), {
       title: 'Reihe',
       text: 'Gib eine Zahl a > 0 ein!',
@@ -94,11 +97,11 @@ describe('a run', () => {
       buttons: ['OK'],
     });
     assert.deepEqual(await boxes(page), { En: '', Es: '', Eungefaehr: '', EZeit: '' });
-    await context.close();
+    await page.close();
   });
 
   test('an overflow shows the error box, and the next run works', async () => {
-    const { page, context } = await openPage(session);
+    const page = await openPage(session);
     assert.deepEqual(await run(page, '11358'), {
       title: 'Reihe',
       text: 'Gleitkommaüberlauf.',
@@ -110,41 +113,41 @@ describe('a run', () => {
     await pressOk(page);
     assert.equal((await run(page, '1')).text, 'Fertig');
     assert.equal((await boxes(page)).Eungefaehr, '   2');
-    await context.close();
+    await page.close();
   });
 
   test('a = 40 step by step, as the page starts, reports until "Stop", which ends it at once', async () => {
-    const { page, context } = await openPage(session);
-    assert.equal(await page.$eval('input[name="pace"]:checked', (e) => e.value), 'schrittweise');
+    const page = await openPage(session);
+    assert.equal(await page.value('input[name="pace"]:checked'), 'schrittweise');
     await typeA(page, '40');
     await page.click('#Button1');
     // However fast the device, the reports keep coming: more between two looks.
-    const reports = () => page.evaluate(() => window.workerPosts.filter((p) => p.kind === 'boxes').length);
-    await page.waitForFunction(() => /^ [3-9] 000 000$| \d\d 000 000$/.test(document.getElementById('En').value));
+    const reports = async () => (await page.posts()).filter((p) => p.kind === 'boxes').length;
+    await page.waitFor(() => /^ [3-9] 000 000$| \d\d 000 000$/.test(document.getElementById('En').value));
     const firstLook = await reports();
     await new Promise((resolveLater) => setTimeout(resolveLater, 500));
     assert.ok((await reports()) > firstLook, 'no report after the first look');
-    assert.equal(await page.$('dialog[open]'), null);
+    assert.equal(await page.exists('dialog[open]'), false);
     await page.click('#Button2');
     const stopped = await boxes(page);
     await new Promise((resolveLater) => setTimeout(resolveLater, 300));
     assert.deepEqual(await boxes(page), stopped);
-    assert.equal(await page.$('dialog[open]'), null);
+    assert.equal(await page.exists('dialog[open]'), false);
     // "Rechne" during a run starts no second one: a = 1 would end at once.
     assert.equal((await run(page, '15')).text, 'Fertig');
     assert.equal((await boxes(page)).En, ' 1 835 421');
-    await context.close();
+    await page.close();
   });
 
   test('the decimal separator follows the browser language', async () => {
-    const { page, context } = await openPage(session, { locale: 'de-DE' });
+    const page = await openPage(session, { locale: 'de-DE' });
     assert.equal((await run(page, '15')).text, 'Fertig');
     assert.equal((await boxes(page)).Es, '15,000000378267');
-    await context.close();
+    await page.close();
   });
 
   test('the texts are those of reihe-cli', async () => {
-    const { page, context } = await openPage(session, { query: '?sofort' });
+    const page = await openPage(session, { query: '?sofort' });
     for (const a of ['-3', '0', '2', '7', '12', '20', '23', '30', '34', '40', '11347', '2147483647', '2147483648', ' 5']) {
       const want = native(a);
       const box = await run(page, a);
@@ -160,34 +163,34 @@ describe('a run', () => {
         for (const id of ['En', 'Es', 'Eungefaehr', 'EZeit']) document.getElementById(id).value = '';
       });
     }
-    await context.close();
+    await page.close();
   });
 });
 
 describe('the pace', () => {
   test('step by step unless chosen; the choice remembered; ?sofort and ?schrittweise for one visit', async () => {
-    const checked = (page) => page.$eval('input[name="pace"]:checked', (e) => e.value);
-    const { page, context } = await openPage(session);
+    const checked = (page) => page.value('input[name="pace"]:checked');
+    const page = await openPage(session);
     assert.equal(await checked(page), 'schrittweise');
     await page.click('input[value="sofort"]');
-    await page.reload({ waitUntil: 'load' });
+    await page.reload();
     assert.equal(await checked(page), 'sofort');
-    await page.goto(session.url + '?schrittweise', { waitUntil: 'load' });
+    await page.goto('?schrittweise');
     assert.equal(await checked(page), 'schrittweise');
-    await page.goto(session.url, { waitUntil: 'load' });
+    await page.goto();
     assert.equal(await checked(page), 'sofort');
-    await context.close();
+    await page.close();
     const other = await openPage(session, { query: '?sofort' });
-    assert.equal(await checked(other.page), 'sofort');
-    await other.context.close();
+    assert.equal(await checked(other), 'sofort');
+    await other.close();
   });
 
   test('a run at once says how long it took and what adding the terms would take here', async () => {
-    const { page, context } = await openPage(session, { query: '?sofort' });
+    const page = await openPage(session, { query: '?sofort' });
     assert.equal((await run(page, '25')).text, 'Fertig');
     assert.equal((await boxes(page)).En, '40 427 833 546');
-    await page.waitForSelector('#paceNote:not([hidden])');
-    const note = await page.$eval('#paceNote', (e) => e.textContent);
+    await page.waitFor(() => !document.getElementById('paceNote').hidden);
+    const note = await page.evaluate(() => document.getElementById('paceNote').textContent);
     assert.match(
       note,
       /^Sofort berechnet in (\d+|weniger als 1) ms, ohne die Glieder einzeln zu addieren\. Schritt für Schritt bräuchte dieses Gerät für diese 40\u00a0427\u00a0833\u00a0546 Glieder etwa [\d.]+ (Sekunden|Minuten|Stunden) \(gemessen: [\d.]+ Millionen Glieder je Sekunde\)\.$/,
@@ -196,14 +199,14 @@ describe('the pace', () => {
     // Step by step there is nothing to explain: the time shown is the summation's.
     await page.click('input[value="schrittweise"]');
     assert.equal((await run(page, '15')).text, 'Fertig');
-    assert.equal(await page.$eval('#paceNote', (e) => e.hidden), true);
-    await context.close();
+    assert.equal(await page.evaluate(() => document.getElementById('paceNote').hidden), true);
+    await page.close();
   });
 });
 
 describe('what the numbers mean', () => {
   test('below the form after a run: the true n, this arithmetic\'s, and the picture', async () => {
-    const { page, context } = await openPage(session, { query: '?sofort' });
+    const page = await openPage(session, { query: '?sofort' });
     const cases = [
       // Digit groups joined by no-break spaces: a number never breaks across lines.
       ['23', ['bei k = 5\u00a0471\u00a0312\u00a0310.', 'bei n = 5\u00a0471\u00a0312\u00a0308 dorthin: 2 Glieder früher.']],
@@ -215,7 +218,7 @@ describe('what the numbers mean', () => {
     for (const [a, phrases] of cases) {
       await run(page, a);
       await pressOk(page);
-      await page.waitForFunction(() => !document.getElementById('meaning').hidden, { timeout: 60000 });
+      await page.waitFor(() => !document.getElementById('meaning').hidden, { timeout: 60000 });
       const shown = await page.evaluate(async () => {
         const plot = document.getElementById('meaningPlot');
         await plot.decode();
@@ -226,18 +229,18 @@ describe('what the numbers mean', () => {
     }
     // A rejected bound means nothing: the section goes.
     await run(page, 'x');
-    assert.equal(await page.$eval('#meaning', (e) => e.hidden), true);
-    await context.close();
+    assert.equal(await page.evaluate(() => document.getElementById('meaning').hidden), true);
+    await page.close();
   });
 });
 
 describe('the form', () => {
   test('keeps the window\'s tab order and names every box by its label', async () => {
-    const { page, context } = await openPage(session);
+    const page = await openPage(session);
     await page.focus('#Ea');
     const order = ['Ea'];
     for (let i = 0; i < 6; ++i) {
-      await page.keyboard.press('Tab');
+      await page.press('Tab');
       order.push(await page.evaluate(() => document.activeElement.id));
     }
     assert.deepEqual(order, ['Ea', 'Button1', 'Es', 'En', 'Button2', 'Eungefaehr', 'EZeit']);
@@ -254,16 +257,16 @@ describe('the form', () => {
     // The keyboard alone runs it: Space on "Rechne", Enter on "OK".
     await typeA(page, '1');
     await page.focus('#Button1');
-    await page.keyboard.press('Space');
+    await page.press('Space');
     assert.equal((await dialog(page)).text, 'Fertig');
-    await page.keyboard.press('Enter');
-    await page.waitForSelector('dialog[open]', { hidden: true });
-    await context.close();
+    await page.press('Enter');
+    await page.waitFor(() => document.querySelector('dialog[open]') === null);
+    await page.close();
   });
 
   test('has the window\'s geometry, scaled down whole on a small screen', async () => {
-    for (const width of [800, 360]) {
-      const { page, context } = await openPage(session, { width });
+    for (const width of [800, 360, 1920]) {
+      const page = await openPage(session, { width });
       const geometry = await page.evaluate(() => {
         const form = document.getElementById('TForm1').getBoundingClientRect();
         const place = (id) => {
@@ -288,17 +291,17 @@ describe('the form', () => {
       near(geometry.Eungefaehr, [144, 280, 329, 32]);
       assert.equal(geometry.scrolls, false);
       assert.equal(geometry.title, 'rgb(0, 255, 255)');
-      await context.close();
+      await page.close();
     }
   });
 
   test('works offline once loaded', async () => {
-    const { page, context } = await openPage(session);
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.setOfflineMode(true);
-    await page.reload({ waitUntil: 'load' });
+    const page = await openPage(session);
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    await page.setOffline(true);
+    await page.reload();
     assert.equal((await run(page, '1')).text, 'Fertig');
     assert.equal((await boxes(page)).Eungefaehr, '   2');
-    await context.close();
+    await page.close();
   });
 });
