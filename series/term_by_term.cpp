@@ -63,12 +63,14 @@ class StepsInBinade {
       increments_(static_cast<double>(n_ + 1), binade_.ulpsPerUnit(), count, incs);
       // A sure increment that keeps s clear of the top and at or below a is added
       // at once; kUnsure (2^63) fails the test as well.
+      std::uint64_t ulps = ulps_;  // in a register: the chain through s
       int i = 0;
       for (; i < count; ++i) {
-        const std::uint64_t after = ulps_ + incs[i];
+        const std::uint64_t after = ulps + incs[i];
         if (after > highest_) break;
-        ulps_ = after;
+        ulps = after;
       }
+      ulps_ = ulps;
       n_ += static_cast<std::uint64_t>(i);
       if (i == count) continue;
       const std::uint64_t inc = incs[i];
