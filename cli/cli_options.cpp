@@ -19,7 +19,7 @@ const char* const kHelpText =
     "  --every N          print only every N-th report point (the last report always)\n"
     "  --format FORMAT    text (the boxes' texts, the default), csv or json (raw values,\n"
     "                     one JSON object a line), the same in every locale\n"
-    "  --step-by-step     add every term literally, as the plain loop does (slow)\n"
+    "  --step-by-step     add every term, one after another, as the window does\n"
     "  --compare          after the run, the mathematical n (the least k with\n"
     "                     1 + 1/2 + ... + 1/k > A) and how far the run's n lies from it\n"
     "  --table A1 A2      for each whole a from A1 to A2 (no bound A): the run's n or\n"

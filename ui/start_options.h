@@ -10,5 +10,5 @@ struct StartOptions {
 };
 
 // Reads the options; --help and --version print their text and end the program,
-// as does an unknown option (with status 1).
+// as does a wrong command line (with status 2).
 StartOptions readStartOptions(const QStringList& arguments);
