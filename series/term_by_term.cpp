@@ -65,6 +65,15 @@ class StepsInBinade {
       // at once; kUnsure (2^63) fails the test as well.
       std::uint64_t ulps = ulps_;  // in a register: the chain through s
       int i = 0;
+      // Four steps a round while none is unsure and the fourth ends clear: s only
+      // grows, so then each of them does. (Two kUnsure flags would carry out of the
+      // sum: they are tested apart.)
+      for (; i + 4 <= count; i += 4) {
+        const std::uint64_t* four = incs + i;
+        const std::uint64_t after = ulps + four[0] + four[1] + four[2] + four[3];
+        if (((four[0] | four[1] | four[2] | four[3]) & kn::kUnsure) != 0 || after > highest_) break;
+        ulps = after;
+      }
       for (; i < count; ++i) {
         const std::uint64_t after = ulps + incs[i];
         if (after > highest_) break;
