@@ -349,6 +349,7 @@ class WebDriverPage extends Page {
   }
 
   async close() {
+    if (this.session.page === this) this.session.page = null;
     await this.setOffline(false);
     await this.window.close();
     await this.driver?.close();
@@ -384,6 +385,8 @@ async function startWebKit(server, url) {
     server,
     version: null,
     async openPage({ locale, query = '', width = 800 } = {}) {
+      // The driver keeps one window at a time: one a test left open (failed) goes.
+      await session.page?.close().catch(() => {});
       const own = locale ? await driverIn(locale) : null;
       const window = await (own ?? driver).newSession();
       await window.send('POST', '/timeouts', { script: 120000 });
@@ -397,10 +400,12 @@ async function startWebKit(server, url) {
         rect = { width: rect.width + inner.width - w, height: rect.height + inner.height - h };
       }
       const tab = new WebDriverPage(session, window, own);
+      session.page = tab;
       await tab.goto(query);
       return tab;
     },
     async close() {
+      await session.page?.close().catch(() => {});
       await driver.close();
       if (locales.folder) rmSync(locales.folder, { recursive: true, force: true });
     },

@@ -17,7 +17,7 @@ const cli = process.env.REIHE_CLI ?? resolve(root, 'build/cli/reihe-cli');
 let session;
 before(async () => {
   session = await startBrowser(site);
-  console.log(`# ${session.engine}: ${session.version}`);
+  console.log(`${session.engine}: ${session.version}`);
 });
 after(() => session?.close());
 
@@ -222,10 +222,17 @@ describe('what the numbers mean', () => {
       const shown = await page.evaluate(async () => {
         const plot = document.getElementById('meaningPlot');
         await plot.decode();
-        return { text: document.getElementById('meaningText').textContent, width: plot.naturalWidth };
+        const svg = await (await fetch(plot.src)).text();
+        return {
+          text: document.getElementById('meaningText').textContent,
+          width: plot.naturalWidth,
+          drawn: Number(/<svg [^>]*\bwidth="(\d+)"/.exec(svg)?.[1]),
+        };
       });
       for (const phrase of phrases) assert.ok(shown.text.includes(phrase), `a = ${a}: ${shown.text}`);
-      assert.equal(shown.width, 960, `a = ${a}: the picture`);
+      assert.equal(shown.drawn, 960, `a = ${a}: the picture's own width`);
+      // WebKit gives an SVG picture's natural width as the width it is laid out at.
+      if (session.engine !== 'webkit') assert.equal(shown.width, 960, `a = ${a}: the picture`);
     }
     // A rejected bound means nothing: the section goes.
     await run(page, 'x');

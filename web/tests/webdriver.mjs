@@ -2,7 +2,10 @@
 // Debian's WebKitWebDriver with MiniBrowser --automation, on an Xvfb display of
 // its own.
 import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 
 export const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
@@ -159,8 +162,24 @@ const ended = (child) =>
 export async function startWebKitDriver({ env = {} } = {}) {
   const { display, xvfb } = await startXvfb();
   const port = await freePort();
+  // MiniBrowser's settings and caches in a folder of their own; its toolbar's
+  // buttons and address small enough for a window as narrow as a phone's screen
+  // (the page's own controls are WebKit's, not GTK's).
+  const home = mkdtempSync(join(tmpdir(), 'reihe-webkit-'));
+  mkdirSync(join(home, 'gtk-3.0'));
+  writeFileSync(
+    join(home, 'gtk-3.0', 'gtk.css'),
+    'button, entry, image { min-width: 0; min-height: 0; padding: 0; margin: 0; border-width: 0; font-size: 2px; }\n',
+  );
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
-    env: { ...process.env, ...env, DISPLAY: display },
+    env: {
+      ...process.env,
+      ...env,
+      DISPLAY: display,
+      XDG_CONFIG_HOME: home,
+      XDG_CACHE_HOME: join(home, 'cache'),
+      XDG_DATA_HOME: join(home, 'data'),
+    },
     stdio: 'ignore',
   });
   const base = `http://127.0.0.1:${port}`;
@@ -169,6 +188,7 @@ export async function startWebKitDriver({ env = {} } = {}) {
     await ended(driver);
     xvfb.kill();
     await ended(xvfb);
+    rmSync(home, { recursive: true, force: true });
   };
   try {
     await until(async () => (await command(base, 'GET', '/status')).ready !== undefined, 'WebKitWebDriver');
