@@ -178,12 +178,13 @@ class Picture {
     body_ += "<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(y) + "\" " + style + ">" +
              escaped(content) + "</text>\n";
   }
-  // A tick's label, its exponent raised.
+  // A tick's label, its exponent raised (12 px: readable where the picture is
+  // drawn at its own size).
   void tick(double x, double y, const Tick& tick, const char* kind, Anchor anchor) {
     body_ += "<text class=\"" + std::string(kind) + "\" x=\"" + coordinate(x) + "\" y=\"" +
              coordinate(y) + "\" " + anchorStyle(anchor) + ">" + tick.text;
     if (!tick.exponent.empty()) {
-      body_ += "<tspan dy=\"-6\" font-size=\"10\">" + tick.exponent + "</tspan>";
+      body_ += "<tspan dy=\"-6\" font-size=\"12\">" + tick.exponent + "</tspan>";
     }
     body_ += "</text>\n";
   }
