@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -685,9 +686,13 @@ TEST_F(CliTest, StepByStepGivesTheSameOutput) {
 }
 
 TEST_F(CliTest, DecimalSeparatorFollowsTheLocale) {
-  // A German locale compiled for this test alone, so the system needs none installed.
-  const std::string build =
-      "localedef -i de_DE -f UTF-8 " + (dir_ / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
+  // A German locale compiled for this test alone, so the system needs none installed,
+  // in the program's byte order: the host's localedef may be another machine's under
+  // an emulator, and glibc ignores a locale of the other order.
+  const std::string order =
+      std::endian::native == std::endian::big ? "--big-endian " : "--little-endian ";
+  const std::string build = "localedef " + order + "-i de_DE -f UTF-8 " +
+                            (dir_ / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
   if (std::system(build.c_str()) != 0 && !fs::exists(dir_ / "de_DE.UTF-8")) {
     FAIL() << "localedef could not build de_DE.UTF-8";
   }
