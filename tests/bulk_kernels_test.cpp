@@ -313,8 +313,9 @@ TEST_P(BulkKernelsClassEnds, AreTheQuotientsBesideWholeNumbers) {
           ++justBelow;
           hard = true;
         }
-        truncationWrong += static_cast<std::uint64_t>(static_cast<double>(numerator) /
-                                                      static_cast<double>(d)) != numerator / d;
+        // The quotient rounded to a double (stored: the x87 would keep 64 bits).
+        const volatile double quotient = static_cast<double>(numerator) / static_cast<double>(d);
+        truncationWrong += static_cast<std::uint64_t>(quotient) != numerator / d;
       }
       if (!hard) continue;
       // The hard level at changing lanes of two groups.

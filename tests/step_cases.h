@@ -15,6 +15,7 @@
 
 #include "series/bits.h"
 #include "series/extended.h"
+#include "u128.h"
 
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
 #define REIHE_STEP_HAVE_X87 1
@@ -25,7 +26,7 @@
 namespace step_cases {
 
 using series::Extended;
-__extension__ typedef unsigned __int128 U128;  // __extension__: quiet under -Wpedantic
+using test_support::U128;
 
 constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
 constexpr std::uint64_t kMaxN = ~std::uint64_t{0};  // 2^64 - 1
