@@ -49,35 +49,38 @@ function nativeRun(a) {
   return Number(process.hrtime.bigint() - start) / 1e6;
 }
 
+const sessions = [];
 const pages = [];
-for (const engine of used) {
-  const session = await startBrowser(site, engine);
-  console.log(`${engine}: ${session.version}`);
-  pages.push({ engine, session, page: await openPage(session, { query: '?sofort' }) });
-}
-console.log(`reihe-cli: ${cli}; medians of ${runs}, ms (ratio to native)`);
-console.log(['a'.padEnd(8), 'native'.padStart(9), ...used.map((e) => e.padStart(18))].join(''));
-for (const a of bounds) {
-  const times = new Map(used.map((engine) => [engine, []]));
-  const native = [];
-  for (const { page } of pages) await typeA(page, a);
-  for (let i = 0; i < runs; ++i) {
-    for (const { engine, page } of pages) {
-      times.get(engine).push(await page.evaluate(clickToBox));
-      await pressOk(page);
-      // As a user would: the explanation below the form comes before the next click.
-      await page.waitFor(() => !document.getElementById('meaning').hidden, { timeout: 60000 });
-    }
-    native.push(nativeRun(a));
+try {
+  for (const engine of used) {
+    const session = await startBrowser(site, engine);
+    sessions.push(session);
+    console.log(`${engine}: ${session.version}`);
+    pages.push({ engine, page: await openPage(session, { query: '?sofort' }) });
   }
-  const n = median(native);
-  const cells = used.map((engine) => {
-    const p = median(times.get(engine));
-    return `${p.toFixed(1)} (${(p / n).toFixed(2)})`.padStart(18);
-  });
-  console.log([a.padEnd(8), n.toFixed(1).padStart(9), ...cells].join(''));
-}
-for (const { page, session } of pages) {
-  await page.close();
-  await session.close();
+  console.log(`reihe-cli: ${cli}; medians of ${runs}, ms (ratio to native)`);
+  console.log(['a'.padEnd(8), 'native'.padStart(9), ...used.map((e) => e.padStart(18))].join(''));
+  for (const a of bounds) {
+    const times = new Map(used.map((engine) => [engine, []]));
+    const native = [];
+    for (const { page } of pages) await typeA(page, a);
+    for (let i = 0; i < runs; ++i) {
+      for (const { engine, page } of pages) {
+        times.get(engine).push(await page.evaluate(clickToBox));
+        await pressOk(page);
+        // As a user would: the explanation below the form comes before the next click.
+        await page.waitFor(() => !document.getElementById('meaning').hidden, { timeout: 60000 });
+      }
+      native.push(nativeRun(a));
+    }
+    const n = median(native);
+    const cells = used.map((engine) => {
+      const p = median(times.get(engine));
+      return `${p.toFixed(1)} (${(p / n).toFixed(2)})`.padStart(18);
+    });
+    console.log([a.padEnd(8), n.toFixed(1).padStart(9), ...cells].join(''));
+  }
+} finally {
+  // The browsers end with this script, even when a run fails.
+  for (const session of sessions) await session.close().catch(() => {});
 }

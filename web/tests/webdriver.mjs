@@ -144,7 +144,8 @@ async function until(ready, what, timeout = 15000) {
   for (;;) {
     try {
       if (await ready()) return;
-    } catch {
+    } catch (error) {
+      if (error.fatal) throw error;
       // not yet
     }
     if (Date.now() > end) throw new Error(`${what}: not ready after ${timeout} ms`);
@@ -182,8 +183,18 @@ export async function startWebKitDriver({ env = {} } = {}) {
     },
     stdio: 'ignore',
   });
+  let failed = null;
+  driver.once('error', (error) => (failed = error));
   const base = `http://127.0.0.1:${port}`;
+  // Should this process end before close(), the driver and the display go with it
+  // (MiniBrowser with the display).
+  const onExit = () => {
+    driver.kill();
+    xvfb.kill();
+  };
+  process.once('exit', onExit);
   const stop = async () => {
+    process.off('exit', onExit);
     driver.kill();
     await ended(driver);
     xvfb.kill();
@@ -191,7 +202,10 @@ export async function startWebKitDriver({ env = {} } = {}) {
     rmSync(home, { recursive: true, force: true });
   };
   try {
-    await until(async () => (await command(base, 'GET', '/status')).ready !== undefined, 'WebKitWebDriver');
+    await until(async () => {
+      if (failed) throw Object.assign(failed, { fatal: true });
+      return (await command(base, 'GET', '/status')).ready !== undefined;
+    }, 'WebKitWebDriver');
   } catch (error) {
     await stop();
     throw error;
