@@ -271,8 +271,10 @@ describe('the form', () => {
     await page.close();
   });
 
-  test('has the window\'s geometry, scaled down whole on a small screen', async () => {
-    for (const width of [800, 360, 1920]) {
+  test('has the window\'s geometry from the designed width up, grown whole to fill the screen', async () => {
+    // The viewport is about 600 high: the form grows with the width until its
+    // height fills it.
+    for (const width of [800, 1920]) {
       const page = await openPage(session, { width });
       const geometry = await page.evaluate(() => {
         const form = document.getElementById('TForm1').getBoundingClientRect();
@@ -287,9 +289,17 @@ describe('the form', () => {
           Eungefaehr: place('Eungefaehr'),
           scrolls: document.documentElement.scrollWidth > window.innerWidth,
           title: getComputedStyle(document.getElementById('Label5')).backgroundColor,
+          edge: getComputedStyle(document.getElementById('Ea')).borderTopColor,
+          viewport: [window.innerWidth, window.innerHeight],
         };
       });
-      const scale = Math.min(1, (width - 16) / 684);
+      // As the page's CSS has it, from the viewport the engine gives (100vw, 100vh),
+      // to within the width of a scroll bar; every control then in its place at
+      // the scale the form has.
+      const [vw, vh] = geometry.viewport;
+      const wanted = Math.max(1, Math.min((vw - 16) / 684, (vh - 16) / 375));
+      const scale = geometry.form[0] / 684;
+      assert.ok(Math.abs(scale / wanted - 1) < 0.02, `the form at ${scale} of its size, not ${wanted}`);
       const near = (got, want) =>
         got.forEach((v, i) => assert.ok(Math.abs(v - want[i] * scale) < 1.5, `${got} against ${want} × ${scale}`));
       near(geometry.form, [684, 375]);
@@ -298,6 +308,39 @@ describe('the form', () => {
       near(geometry.Eungefaehr, [144, 280, 329, 32]);
       assert.equal(geometry.scrolls, false);
       assert.equal(geometry.title, 'rgb(0, 255, 255)');
+      // Borders of at least 3:1 against white and the form's grey.
+      assert.equal(geometry.edge, 'rgb(118, 118, 118)');
+      await page.close();
+    }
+  });
+
+  test('stands in one column below it, in the same order, for touch', async () => {
+    for (const width of [360, 320]) {
+      const page = await openPage(session, { width });
+      const layout = await page.evaluate(() => {
+        const form = document.getElementById('TForm1').getBoundingClientRect();
+        const of = (id) => document.getElementById(id).getBoundingClientRect();
+        const ids = ['Label2', 'Ea', 'Button1', 'Label3', 'Es', 'Label4', 'En', 'Button2', 'Label6', 'Eungefaehr', 'Label8', 'EZeit'];
+        return {
+          tops: ids.map((id) => of(id).top),
+          boxes: ['Ea', 'Es', 'En', 'Eungefaehr', 'EZeit', 'Button1', 'Button2'].map((id) => [
+            of(id).width / (form.width - 24),
+            of(id).height,
+            parseFloat(getComputedStyle(document.getElementById(id)).fontSize),
+          ]),
+          scrolls: document.documentElement.scrollWidth > window.innerWidth,
+          title: getComputedStyle(document.getElementById('Label5')).backgroundColor,
+        };
+      });
+      // Each label above its box, every control on a line of its own, in tab order.
+      for (let i = 1; i < layout.tops.length; ++i) assert.ok(layout.tops[i] > layout.tops[i - 1], `${width}: ${layout.tops}`);
+      for (const [share, height, font] of layout.boxes) {
+        assert.ok(share > 0.99, `${width}: a box ${share} of the width`);
+        assert.ok(height >= 44, `${width}: a target ${height} px high`);
+        assert.ok(font >= 16, `${width}: text of ${font} px`);
+      }
+      assert.equal(layout.scrolls, false);
+      assert.equal(layout.title, 'rgb(0, 255, 255)');
       await page.close();
     }
   });
