@@ -66,13 +66,15 @@ describe('a run', () => {
       { En: shown.En, Es: shown.Es, Eungefaehr: shown.Eungefaehr },
       { En: ' 1 835 421', Es: '15.000000378267', Eungefaehr: ' 1 835 421' },
     );
-    // While the box is open the form takes no input.
-    const posts = (await page.posts()).length;
+    // While the box is open the form takes no input: no run, nothing but the
+    // explanation of this one (its own worker's, whenever it comes).
+    const runPosts = async () => (await page.posts()).filter((post) => post.kind !== 'meaning').length;
+    const posts = await runPosts();
     await page.click('#Button1').catch(() => {});
     await page.type('7');
     assert.equal(await page.value('#Ea'), '15');
     await pressOk(page);
-    assert.equal((await page.posts()).length, posts);
+    assert.equal(await runPosts(), posts);
     // The picture of the page in the README (docs/page-a15.png): Chromium's.
     const picture = session.engine === 'chromium' ? 'page-a15.png' : `page-a15-${session.engine}.png`;
     await page.screenshot('#TForm1', resolve(site, '..', picture));

@@ -24,9 +24,13 @@ export class WebDriverError extends Error {
   }
 }
 
+// No command waits for ever: a browser that hangs fails the test that drives it.
+const commandTimeoutMs = 180000;
+
 async function command(base, method, path, body) {
   const response = await fetch(base + path, {
     method,
+    signal: AbortSignal.timeout(commandTimeoutMs),
     headers: body === undefined ? {} : { 'Content-Type': 'application/json; charset=utf-8' },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
@@ -154,7 +158,7 @@ async function until(ready, what, timeout = 15000) {
 }
 
 const ended = (child) =>
-  child.exitCode !== null || child.signalCode !== null
+  child.pid === undefined || child.exitCode !== null || child.signalCode !== null
     ? Promise.resolve()
     : new Promise((done) => child.once('exit', done));
 
