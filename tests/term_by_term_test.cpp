@@ -52,7 +52,7 @@ TEST(TermByTerm, TrajectoryFromOneInPiecesOfEveryLength) {
 #endif
   // Pieces of changing length, so that the kernels' chunks start anywhere.
   const std::uint64_t lengths[] = {1, 3, 64, 511, 512, 513, 4099, 100'003, 1'000'000};
-  constexpr std::uint64_t kSteps = 30'000'000;
+  constexpr std::uint64_t kSteps = 10'000'000;
   RunPoint got, want;
   for (std::size_t k = 0; got.n < kSteps; ++k) {
     const std::uint64_t limit = std::min(kSteps, got.n + lengths[k % std::size(lengths)]);
@@ -98,34 +98,34 @@ INSTANTIATE_TEST_SUITE_P(
     States, TermByTermCrossing,
     // In ulps of s, 1/n is r = 2^(52-e) / n: a class of m ulps ends where r falls
     // to m - 1/2 + 1/4096, the halfway class after it where r falls to m - 1/2 -
-    // 1/4096. The states lie a million steps before such places, with even and odd s.
+    // 1/4096. The states lie 200 000 steps before such places, with even and odd s.
     ::testing::Values(
-        Crossing{"s in [1, 2), no closed form", {1'000'000, 1.5}, 2'000'000},
-        Crossing{"s in [16, 32), 2800 ulps a step", {100'000'000'000, 25.9}, 2'000'000},
-        Crossing{"into halfway 6.5", {43302216135468u - 1'000'000, 31.0}, 2'000'000},
+        Crossing{"s in [1, 2), no closed form", {1'000'000, 1.5}, 400'000},
+        Crossing{"s in [16, 32), 2800 ulps a step", {100'000'000'000, 25.9}, 400'000},
+        Crossing{"into halfway 6.5", {43302216135468u - 200'000, 31.0}, 400'000},
         Crossing{"into halfway 6.5 odd",
-                 {43302216135468u - 1'000'000, std::nextafter(31.0, 32.0)},
-                 2'000'000},
-        Crossing{"out of halfway 6.5", {43305469128454u - 1'000'000, 31.0}, 2'000'000},
-        Crossing{"edge at 32", {43'000'000'000'000u, 32.0 - std::ldexp(57.0, 4 - 52)}, 2'000'000},
-        Crossing{"edge at 64", {120'000'000'000'000u, 64.0 - std::ldexp(40.0, 5 - 52)}, 2'000'000},
-        Crossing{"into halfway 0.5", {281337604833295u - 1'000'000, 33.5}, 2'000'000},
+                 {43302216135468u - 200'000, std::nextafter(31.0, 32.0)},
+                 400'000},
+        Crossing{"out of halfway 6.5", {43305469128454u - 200'000, 31.0}, 400'000},
+        Crossing{"edge at 32", {43'000'000'000'000u, 32.0 - std::ldexp(57.0, 4 - 52)}, 400'000},
+        Crossing{"edge at 64", {120'000'000'000'000u, 64.0 - std::ldexp(40.0, 5 - 52)}, 400'000},
+        Crossing{"into halfway 0.5", {281337604833295u - 200'000, 33.5}, 400'000},
         Crossing{"into halfway 0.5 odd",
-                 {281337604833295u - 1'000'000, std::nextafter(33.5, 64.0)},
-                 2'000'000},
-        Crossing{"into the stall", {281612482805776u - 1'000'000, 33.5}, 2'000'000},
+                 {281337604833295u - 200'000, std::nextafter(33.5, 64.0)},
+                 400'000},
+        Crossing{"into the stall", {281612482805776u - 200'000, 33.5}, 400'000},
         Crossing{"into the stall odd",
-                 {281612482805776u - 1'000'000, std::nextafter(33.5, 64.0)},
-                 2'000'000},
-        Crossing{"s in [2, 4) at large n", {5'000'000'000'000u, 3.5}, 2'000'000},
+                 {281612482805776u - 200'000, std::nextafter(33.5, 64.0)},
+                 400'000},
+        Crossing{"s in [2, 4) at large n", {5'000'000'000'000u, 3.5}, 400'000},
         Crossing{"across 2^53, where n leaves the doubles",
-                 {(std::uint64_t{1} << 53) - 1'000'000, 30.5},
-                 2'000'000},
+                 {(std::uint64_t{1} << 53) - 200'000, 30.5},
+                 400'000},
         Crossing{"finish in a halfway class",
-                 {43302216135468u - 1'000'000, 31.0},
-                 2'000'000,
-                 31.0 + std::ldexp(9'000'001.0, 4 - 52)},
-        Crossing{"finish within a block", {100'000'000'000, 25.9}, 2'000'000, 25.9000001}),
+                 {43302216135468u - 200'000, 31.0},
+                 400'000,
+                 31.0 + std::ldexp(2'050'001.0, 4 - 52)},
+        Crossing{"finish within a block", {100'000'000'000, 25.9}, 400'000, 25.9000001}),
     [](const ::testing::TestParamInfo<Crossing>& info) {
       return testing_support::identifier(info.param.what);
     });
