@@ -148,26 +148,36 @@ describe('a run', () => {
     await page.close();
   });
 
-  test('the texts are those of reihe-cli', async () => {
-    const page = await openPage(session, { query: '?sofort' });
-    for (const a of ['-3', '0', '2', '7', '12', '20', '23', '30', '34', '40', '11347', '2147483647', '2147483648', ' 5']) {
-      const want = native(a);
-      const box = await run(page, a);
-      const shown = await boxes(page);
-      assert.deepEqual(
-        { En: shown.En, Es: shown.Es, Eungefaehr: shown.Eungefaehr, text: box.text },
-        want,
-        `a = "${a}"`,
-      );
-      await pressOk(page);
-      // The next run starts from boxes of its own.
-      await page.evaluate(() => {
-        for (const id of ['En', 'Es', 'Eungefaehr', 'EZeit']) document.getElementById(id).value = '';
-      });
+  test('the texts are those of reihe-cli, at once and step by step', async () => {
+    const atOnce = ['-3', '0', '2', '7', '12', '20', '23', '30', '34', '40', '11347', '2147483647', '2147483648', ' 5'];
+    // Step by step only the bounds it reaches in well under a second.
+    const stepByStep = ['-3', '2', '12', '17', '11358'];
+    for (const [query, bounds] of [['?sofort', atOnce], ['?schrittweise', stepByStep]]) {
+      const page = await openPage(session, { query });
+      await checkTexts(page, bounds);
+      await page.close();
     }
-    await page.close();
   });
 });
+
+// Each bound run in turn, its boxes and its message as reihe-cli shows them.
+async function checkTexts(page, bounds) {
+  for (const a of bounds) {
+    const want = native(a);
+    const box = await run(page, a);
+    const shown = await boxes(page);
+    assert.deepEqual(
+      { En: shown.En, Es: shown.Es, Eungefaehr: shown.Eungefaehr, text: box.text },
+      want,
+      `a = "${a}"`,
+    );
+    await pressOk(page);
+    // The next run starts from boxes of its own.
+    await page.evaluate(() => {
+      for (const id of ['En', 'Es', 'Eungefaehr', 'EZeit']) document.getElementById(id).value = '';
+    });
+  }
+}
 
 describe('the pace', () => {
   test('step by step unless chosen; the choice remembered; ?sofort and ?schrittweise for one visit', async () => {
