@@ -1,13 +1,39 @@
 #!/usr/bin/env bash
-# Builds the core, reihe-cli and their tests for 64-bit Arm (static, Debian's cross
-# g++, without Qt) into build-aarch64/ and runs them under qemu-aarch64-static,
-# but for the long ones; no test may take more than 5 minutes there.
+# Builds the core, reihe-cli and their tests for other processors (static, Debian's
+# cross g++, without Qt) into build-<machine>/ and runs them under qemu-user-static:
+#   aarch64  64-bit Arm
+#   armhf    32-bit Arm: no 128-bit integers, the fallbacks of series/wide_int.h
+#   i386     32-bit x86 as Debian builds it: x87 doubles (FLT_EVAL_METHOD 2)
+#   s390x    big-endian
+#   riscv64  64-bit RISC-V
+# Each machine's test preset chooses its tests by label (CMakePresets.json): the
+# kernels and reihe-cli's outputs against the native build/cli/reihe-cli
+# (tests/native_compare_test.sh: the golden test's runs and more) everywhere, the
+# step where there is no __int128 or the bytes run the other way, the locale's test
+# on big-endian s390x; aarch64 runs the rest of the core, the command line and the
+# golden test too. The fast run held to the plain loop over 10^7 steps and more,
+# about 100 times slower under the emulator, runs natively only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset aarch64 >/dev/null
-cmake --build --preset aarch64 -j"$(nproc)"
-# The test preset leaves out under the emulator, which runs about 15 times slower,
-# the long trace and the fast run held to the plain loop over 10^8 steps and more
-# (the same integer code on either machine; the golden runs and the step's
-# recorded hashes prove its results here).
-ctest --preset aarch64 -j"$(nproc)"
+machines=(aarch64 armhf i386 s390x riscv64)
+
+if [[ ! -x build/cli/reihe-cli ]]; then
+  echo "cross-test: no native build/cli/reihe-cli to compare with (scripts/build.sh builds it)" >&2
+  exit 2
+fi
+for machine in "${machines[@]}"; do
+  cmake --preset "$machine" >/dev/null
+done
+for machine in "${machines[@]}"; do
+  cmake --build --preset "$machine" -j"$(nproc)"
+done
+# Every machine runs to the end, so that one failure does not hide another's.
+failed=()
+for machine in "${machines[@]}"; do
+  echo "=== $machine"
+  ctest --preset "$machine" -j"$(nproc)" || failed+=("$machine")
+done
+if ((${#failed[@]})); then
+  echo "cross-test: tests failed on ${failed[*]}" >&2
+  exit 1
+fi
