@@ -1,5 +1,6 @@
 // The page's side of the form: "Rechne" starts a run in a Web Worker, the boxes
 // show what it reports, "Stop" ends it. The numbers all come from the core.
+import { coreFile } from './core_choice.js';
 import { decimalSeparator } from './decimal_separator.js';
 import { afterTheBoxes, showError, showMessage } from './dialogs.js';
 import { AT_ONCE, atOnceNote, chosenPace, grouped, rememberPace } from './pace.js';
@@ -29,12 +30,16 @@ const stepByStepChosen = () => paceChoices.find((choice) => choice.checked)?.val
 let termsPerSecond = null;
 
 // The core, compiled once for every worker: one download of reihe.wasm a version
-// (the service worker keeps it). A failed load is tried again at the next run.
+// (the service worker keeps it), or of reihe-nosimd.wasm where the engine has no
+// 128-bit vectors or "?ohne-simd" asks for it; <html data-core> says which. Both
+// share one glue, reihe.js. A failed load is tried again at the next run.
+const core = coreFile(location.search);
+document.documentElement.dataset.core = core;
 let compiled = null;
 function compiledCore() {
-  compiled ??= fetch('reihe.wasm')
+  compiled ??= fetch(core)
     .then((response) => {
-      if (!response.ok) throw new Error(`reihe.wasm: ${response.status}`);
+      if (!response.ok) throw new Error(`${core}: ${response.status}`);
       return response.arrayBuffer();
     })
     .then((bytes) => WebAssembly.compile(bytes))

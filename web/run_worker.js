@@ -1,5 +1,6 @@
 // Runs the core in WebAssembly, away from the page. The page sends
-//   {kind: 'load', module}                    the compiled reihe.wasm, first
+//   {kind: 'load', module}                    the compiled core (reihe.wasm or
+//                                             reihe-nosimd.wasm: one glue), first
 //   {kind: 'run', a, separator, stepByStep}   one press of "Rechne"
 //   {kind: 'pace'}                            how fast this device adds terms
 //   {kind: 'meaning', a, separator, n}        what a run's numbers mean (n: its

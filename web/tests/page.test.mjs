@@ -158,6 +158,37 @@ describe('a run', () => {
       await page.close();
     }
   });
+
+  test('the core without 128-bit vectors (?ohne-simd) shows the same texts', async () => {
+    // Which module the page took and which it fetched: only reihe-nosimd.wasm.
+    const used = (page) =>
+      page.evaluate(() => [
+        document.documentElement.dataset.core,
+        performance
+          .getEntriesByType('resource')
+          .map((entry) => new URL(entry.name).pathname.split('/').pop())
+          .filter((name) => name.endsWith('.wasm')),
+      ]);
+    const page = await openPage(session, { query: '?ohne-simd' });
+    assert.equal((await run(page, '15')).text, 'Fertig');
+    const first = (await page.posts()).find((post) => post.kind === 'boxes');
+    assert.deepEqual(
+      { En: first.boxes.En, Es: first.boxes.Es, Eungefaehr: first.boxes.Eungefaehr },
+      { En: ' 1 000 000', Es: '14.3927267228648', Eungefaehr: '   1 835 420' },
+    );
+    const shown = await boxes(page);
+    assert.deepEqual(
+      { En: shown.En, Es: shown.Es, Eungefaehr: shown.Eungefaehr },
+      { En: ' 1 835 421', Es: '15.000000378267', Eungefaehr: ' 1 835 421' },
+    );
+    assert.deepEqual(await used(page), ['reihe-nosimd.wasm', ['reihe-nosimd.wasm']]);
+    await pressOk(page);
+    await page.goto('?sofort&ohne-simd');
+    await checkTexts(page, ['34']);
+    assert.deepEqual(await used(page), ['reihe-nosimd.wasm', ['reihe-nosimd.wasm']]);
+    assert.deepEqual(await page.errors(), []);
+    await page.close();
+  });
 });
 
 // Each bound run in turn, its boxes and its message as reihe-cli shows them.
