@@ -6,11 +6,21 @@
 # and 20, a stopped JSON run, and every run of the golden test (golden/cases.txt),
 # so that each is taken once under the emulator and held to this machine's output
 # (which golden_test holds to the recording here).
-# Usage: native_compare_test.sh NATIVE-CLI CROSS-CLI EMULATOR [ARG...]
+# With --few first, only the runs that tell the machines apart at a tenth of the
+# cost (for the slowest emulators): the quiet ones for a = -3, 1, 15, 23, 30, 34
+# (every binade of a finishing run, halfway classes, the double rounding), 40 (the
+# stall), 11347 and 11358 (the overflow), the full stream of 15 and the stopped
+# JSON run.
+# Usage: native_compare_test.sh [--few] NATIVE-CLI CROSS-CLI EMULATOR [ARG...]
 set -euo pipefail
 
+few=0
+if [[ ${1:-} == --few ]]; then
+  few=1
+  shift
+fi
 if (($# < 3)); then
-  echo "usage: $0 NATIVE-CLI CROSS-CLI EMULATOR [ARG...]" >&2
+  echo "usage: $0 [--few] NATIVE-CLI CROSS-CLI EMULATOR [ARG...]" >&2
   exit 2
 fi
 native=$1
@@ -20,13 +30,19 @@ emulator=("$@")
 export LC_ALL=C
 
 runs=()
-for a in -3 -2 -1; do runs+=("--quiet -- $a"); done
-for a in $(seq 0 34) 40 11347 11357 11358; do runs+=("--quiet $a"); done
-runs+=("15" "20" "--format=json --stop-at 100000000 42")
+if ((few)); then
+  runs+=("--quiet -- -3")
+  for a in 1 15 23 30 34 40 11347 11358; do runs+=("--quiet $a"); done
+  runs+=("15" "--format=json --stop-at 100000000 42")
+else
+  for a in -3 -2 -1; do runs+=("--quiet -- $a"); done
+  for a in $(seq 0 34) 40 11347 11357 11358; do runs+=("--quiet $a"); done
+  runs+=("15" "20" "--format=json --stop-at 100000000 42")
+fi
 declare -A listed=()
 for run in "${runs[@]}"; do listed[$run]=1; done
 golden=$(cd "$(dirname "${BASH_SOURCE[0]}")/golden" && pwd)
-while IFS=$'\t' read -r name args; do
+while ((!few)) && IFS=$'\t' read -r name args; do
   [[ -z $name || $name == '#'* || -n ${listed[$args]:-} ]] && continue
   runs+=("$args")
 done <"$golden/cases.txt"
