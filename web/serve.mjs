@@ -48,9 +48,17 @@ async function fileFor(root, url) {
 
 // Resolves with the server once it listens on 127.0.0.1:port (0: any free port).
 // A file that cannot be read is answered with 500; the server goes on.
-export async function serve(folder, port) {
+// For the tests of a bad network, trouble() may say how to fail every request for
+// now: 'hang' (never answer) or an HTTP status; null serves as usual.
+export async function serve(folder, port, { trouble = () => null } = {}) {
   const root = await realpath(resolve(folder));
   const server = createServer(async (request, response) => {
+    const failing = trouble();
+    if (failing === 'hang') return;
+    if (failing !== null) {
+      answer(response, failing, 'Unavailable');
+      return;
+    }
     if (request.method !== 'GET' && request.method !== 'HEAD') {
       answer(response, 405, 'Method not allowed', { Allow: 'GET, HEAD' });
       return;

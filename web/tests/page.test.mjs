@@ -388,6 +388,24 @@ describe('the form', () => {
     }
   });
 
+  test('comes from its cache at once where the server hangs or fails', async () => {
+    for (const trouble of ['hang', 503, 404]) {
+      const page = await openPage(session);
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      session.setNetworkTrouble(trouble);
+      try {
+        const started = Date.now();
+        await page.reload();
+        assert.equal((await run(page, '1')).text, 'Fertig', `server: ${trouble}`);
+        assert.equal((await boxes(page)).Eungefaehr, '   2');
+        assert.ok(Date.now() - started < 15000, `server: ${trouble}: ${Date.now() - started} ms`);
+      } finally {
+        session.setNetworkTrouble(null);
+      }
+      await page.close();
+    }
+  });
+
   test('works offline once loaded', async () => {
     const page = await openPage(session);
     await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
