@@ -48,12 +48,12 @@ async function fileFor(root, url) {
 
 // Resolves with the server once it listens on 127.0.0.1:port (0: any free port).
 // A file that cannot be read is answered with 500; the server goes on.
-// For the tests of a bad network, trouble() may say how to fail every request for
+// For the tests of a bad network, trouble(url) may say how to fail a request for
 // now: 'hang' (never answer) or an HTTP status; null serves as usual.
 export async function serve(folder, port, { trouble = () => null } = {}) {
   const root = await realpath(resolve(folder));
   const server = createServer(async (request, response) => {
-    const failing = trouble();
+    const failing = trouble(request.url);
     if (failing === 'hang') return;
     if (failing !== null) {
       answer(response, failing, 'Unavailable');

@@ -420,15 +420,16 @@ async function startWebKit(server, url) {
 // The built page served on 127.0.0.1 and one browser for all tests of a file.
 export async function startBrowser(site, engine = chosenEngine()) {
   if (!engines.includes(engine)) throw new Error(`REIHE_BROWSER: ${engine} is none of ${engines.join(', ')}`);
-  let trouble = null;
-  const server = await serve(site, 0, { trouble: () => trouble });
+  let trouble = () => null;
+  const server = await serve(site, 0, { trouble: (url) => trouble(url) });
   const url = `http://127.0.0.1:${server.address().port}/`;
   try {
     const session =
       engine === 'webkit' ? await startWebKit(server, url) : await startPuppeteer(engine, server, url);
-    // A bad network from now on: 'hang', an HTTP status, or null for none.
-    session.setNetworkTrouble = (kind) => {
-      trouble = kind;
+    // A bad network from now on: 'hang', an HTTP status, or null for none; for
+    // every file, or only for the one at `path`.
+    session.setNetworkTrouble = (kind, path = null) => {
+      trouble = (url) => (path === null || new URL(url, 'http://x').pathname === path ? kind : null);
     };
     const close = session.close;
     session.close = async () => {

@@ -406,6 +406,39 @@ describe('the form', () => {
     }
   });
 
+  test('a core that cannot be loaded shows the error box, and the next "Rechne" tries again', async () => {
+    session.setNetworkTrouble(404, '/reihe.wasm');
+    let page;
+    try {
+      page = await openPage(session);
+      assert.deepEqual(await run(page, '1'), {
+        title: 'Reihe',
+        text: 'Das Rechenwerk der Seite konnte nicht geladen werden. Bitte die Seite neu laden.',
+        error: true,
+        buttons: ['OK'],
+      });
+      await pressOk(page);
+    } finally {
+      session.setNetworkTrouble(null);
+    }
+    assert.equal((await run(page, '1')).text, 'Fertig');
+    await pressOk(page);
+    // A pasted text of any length reaches the parse whole (WebKit's box keeps only
+    // its first 524 288 characters: spaces, which the parse rejects).
+    const kept = await page.evaluate(() => {
+      document.getElementById('Ea').value = `${' '.repeat(1_300_000)}5`;
+      return document.getElementById('Ea').value.length;
+    });
+    await page.click('#Button1');
+    if (kept === 1_300_001) {
+      assert.equal((await page.dialog()).text, 'Fertig');
+      assert.equal((await boxes(page)).En, '   83');
+    } else {
+      assert.equal((await page.dialog()).text, 'Gib eine Zahl a > 0 ein!', `${kept} characters kept`);
+    }
+    await page.close();
+  });
+
   test('works offline once loaded', async () => {
     const page = await openPage(session);
     await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
