@@ -265,7 +265,7 @@ async function startPuppeteer(engine, server, url) {
     },
     async close() {
       await browser.close();
-      rmSync(profile, { recursive: true, force: true });
+      rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     },
   };
   return session;

@@ -425,16 +425,17 @@ describe('the form', () => {
     await pressOk(page);
     // A pasted text of any length reaches the parse whole (WebKit's box keeps only
     // its first 524 288 characters: spaces, which the parse rejects).
-    const kept = await page.evaluate(() => {
+    await page.evaluate(() => {
       document.getElementById('Ea').value = `${' '.repeat(1_300_000)}5`;
-      return document.getElementById('Ea').value.length;
     });
     await page.click('#Button1');
+    const said = (await page.dialog()).text;
+    const kept = await page.evaluate(() => document.getElementById('Ea').value.length);
     if (kept === 1_300_001) {
-      assert.equal((await page.dialog()).text, 'Fertig');
+      assert.equal(said, 'Fertig');
       assert.equal((await boxes(page)).En, '   83');
     } else {
-      assert.equal((await page.dialog()).text, 'Gib eine Zahl a > 0 ein!', `${kept} characters kept`);
+      assert.equal(said, 'Gib eine Zahl a > 0 ein!', `${kept} characters kept`);
     }
     await page.close();
   });

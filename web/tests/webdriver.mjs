@@ -203,7 +203,8 @@ export async function startWebKitDriver({ env = {} } = {}) {
     await ended(driver);
     xvfb.kill();
     await ended(xvfb);
-    rmSync(home, { recursive: true, force: true });
+    // The browser may still be writing its caches as it goes: try again a while.
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   };
   try {
     await until(async () => {
