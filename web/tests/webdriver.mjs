@@ -203,8 +203,13 @@ export async function startWebKitDriver({ env = {} } = {}) {
     await ended(driver);
     xvfb.kill();
     await ended(xvfb);
-    // The browser may still be writing its caches as it goes: try again a while.
-    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    // The browser may still be writing its caches as it goes: try again a while,
+    // and leave the temporary folder where it will not go.
+    try {
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch {
+      // a folder in the temporary directory, no test's concern
+    }
   };
   try {
     await until(async () => {
