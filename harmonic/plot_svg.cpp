@@ -361,7 +361,32 @@ std::vector<Point> pointsOf(const std::vector<double>& x, const std::vector<doub
 
 }  // namespace
 
-std::string plotSvg(std::int32_t a, std::string_view separator) {
+std::string plotSvg(std::int32_t a, std::string_view separator) { return plotOf(a, separator).svg; }
+
+namespace {
+
+// The table of the values drawn: the run's points, with H and the float sum where
+// the curves have a point at the same n.
+std::vector<PlotRow> tableOf(const Data& data, std::string_view separator) {
+  const auto general = [&](double v) {
+    return series::general15(series::Extended::fromDouble(v), separator);
+  };
+  std::vector<PlotRow> rows;
+  std::size_t c = 0;
+  for (std::size_t i = 0; i < data.run.size(); ++i) {
+    const series::RunPoint& p = data.run[i];
+    while (c < data.curveAt.size() && data.curveAt[c] < p.n) ++c;
+    const bool curve = c < data.curveAt.size() && data.curveAt[c] == p.n;
+    rows.push_back({groupedDigits(std::to_string(p.n)), general(p.s),
+                    curve ? general(data.h[c]) : std::string(),
+                    curve ? general(data.single[c]) : std::string(), general(data.drift[i])});
+  }
+  return rows;
+}
+
+}  // namespace
+
+Plot plotOf(std::int32_t a, std::string_view separator) {
   // The stall (a second run and some exact steps) only where the run never ends.
   const std::optional<series::RunPoint> finish = series::finishOfRun(a);
   const bool finishes = finish.has_value();
@@ -482,7 +507,7 @@ std::string plotSvg(std::int32_t a, std::string_view separator) {
                "id=\"stall-drift-label\" fill=\"#8e44ad\"");
   }
   drawLegend(svg, space);
-  return svg.document(title);
+  return {svg.document(title), tableOf(data, separator)};
 }
 
 }  // namespace harmonic

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace harmonic {
 
@@ -12,5 +13,17 @@ namespace harmonic {
 // the finish or the stall marked; below, the drift s(n) - H(n). Labels in German,
 // numbers with `decimalSeparator`.
 std::string plotSvg(std::int32_t a, std::string_view decimalSeparator);
+
+// The picture and the values it is drawn from, as texts for a table (for readers
+// who do not see it): at each n of the run's points, n, s(n), H(n), the float sum
+// and the drift, with `decimalSeparator`.
+struct PlotRow {
+  std::string n, s, h, single, drift;
+};
+struct Plot {
+  std::string svg;
+  std::vector<PlotRow> rows;
+};
+Plot plotOf(std::int32_t a, std::string_view decimalSeparator);
 
 }  // namespace harmonic

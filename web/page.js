@@ -168,7 +168,7 @@ function explain(run, n) {
   explainer = e;
   e.onmessage = ({ data }) => {
     if (e !== explainer) return;
-    if (data.kind === 'meaning') showMeaning(data.text, data.svg, data.k);
+    if (data.kind === 'meaning') showMeaning(data.text, data.svg, data.k, data.table);
     if (data.kind === 'failed') failed();
   };
   e.postMessage({ kind: 'meaning', ...run, n });
@@ -177,7 +177,28 @@ function explain(run, n) {
 // Digit groups joined by no-break spaces, so that a number never breaks apart.
 const unbroken = (text) => text.replace(/(\d) (?=\d{3}(?!\d))/g, '$1\u00a0');
 
-function showMeaning(text, svg, k) {
+// The picture's values, for readers who do not see it.
+function fillTable(lines) {
+  const body = field('meaningRows');
+  body.replaceChildren(
+    ...lines
+      .split('\n')
+      .filter((line) => line !== '')
+      .map((line) => {
+        const row = document.createElement('tr');
+        line.split('\t').forEach((value, i) => {
+          const cell = document.createElement(i === 0 ? 'th' : 'td');
+          if (i === 0) cell.scope = 'row';
+          cell.textContent = unbroken(value);
+          row.append(cell);
+        });
+        return row;
+      }),
+  );
+  field('meaningTable').hidden = lines === '';
+}
+
+function showMeaning(text, svg, k, table = '') {
   // Once the boxes are closed, so that screen readers hear it.
   afterTheBoxes().then(() => {
     field('meaningText').textContent = unbroken(text);
@@ -189,6 +210,7 @@ function showMeaning(text, svg, k) {
     plotUrl = svg ? URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' })) : null;
     plot.hidden = !svg;
     if (plotUrl) plot.src = plotUrl;
+    fillTable(table);
     meaning.hidden = false;
   });
 }

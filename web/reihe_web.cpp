@@ -50,8 +50,9 @@ EM_JS(void, postBoxes,
 });
 EM_JS(void, postMessageBox, (const char* text), { Module.onMessage(UTF8ToString(text)); });
 EM_JS(void, postErrorBox, (const char* text), { Module.onError(UTF8ToString(text)); });
-EM_JS(void, postMeaning, (const char* text, const char* svg, const char* k),
-      { Module.onMeaning(UTF8ToString(text), UTF8ToString(svg), UTF8ToString(k)); });
+EM_JS(void, postMeaning, (const char* text, const char* svg, const char* k, const char* table),
+      { Module.onMeaning(UTF8ToString(text), UTF8ToString(svg), UTF8ToString(k),
+                         UTF8ToString(table)); });
 EM_JS(void, postDone, (int ended, const char* finishingN, const char* reachedN),
       { Module.onDone(ended != 0, UTF8ToString(finishingN), UTF8ToString(reachedN)); });
 // clang-format on
@@ -236,6 +237,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheMeaning(const char* aText, const char*
             harmonic::groupedDigits(std::to_string(stall.n)) + " nicht mehr \u00fcber " +
             series::general15(series::Extended::fromDouble(stall.s), separator) + " hinaus.";
   }
-  postMeaning(text.c_str(), harmonic::plotSvg(a, separator).c_str(), wholeK.c_str());
+  // The picture, and its values as lines of tab-separated fields for the table.
+  const harmonic::Plot plot = harmonic::plotOf(a, separator);
+  std::string table;
+  for (const harmonic::PlotRow& r : plot.rows) {
+    table += r.n + '\t' + r.s + '\t' + r.h + '\t' + r.single + '\t' + r.drift + '\n';
+  }
+  postMeaning(text.c_str(), plot.svg.c_str(), wholeK.c_str(), table.c_str());
 }
 #endif

@@ -14,8 +14,9 @@
 //                            the terms it added or stands for (a decimal text); ms
 //                            the time it took in the core
 //   {kind: 'pace', termsPerSecond}  the step-by-step run's pace here
-//   {kind: 'meaning', text, svg, k}  where the page was built with the mathematics
-//                            (k: the true n in full, when the text gives it cut)
+//   {kind: 'meaning', text, svg, k, table}  where the page was built with the
+//                            mathematics (k: the true n in full, when the text gives
+//                            it cut; table: the picture's values, a line a point)
 //   {kind: 'failed', text}   the core could not be started or broke off
 // "Stop" ends the worker itself; the page starts a new one.
 importScripts('reihe.js');
@@ -43,7 +44,7 @@ function instantiate(compiled) {
     onError: (text) => postMessage({ kind: 'error', text }),
     onDone: (ended, n, reached) =>
       postMessage({ kind: 'done', ended, n, reached, ms: performance.now() - runStarted }),
-    onMeaning: (text, svg, k) => postMessage({ kind: 'meaning', text, svg, k }),
+    onMeaning: (text, svg, k, table) => postMessage({ kind: 'meaning', text, svg, k, table }),
   });
 }
 

@@ -266,13 +266,21 @@ describe('what the numbers mean', () => {
         const plot = document.getElementById('meaningPlot');
         await plot.decode();
         const svg = await (await fetch(plot.src)).text();
+        const rows = [...document.querySelectorAll('#meaningRows tr')];
         return {
           text: document.getElementById('meaningText').textContent,
           width: plot.naturalWidth,
           drawn: Number(/<svg [^>]*\bwidth="(\d+)"/.exec(svg)?.[1]),
+          rows: rows.length,
+          first: [...rows[0].cells].map((c) => c.textContent),
+          lastN: rows.at(-1).cells[0].textContent,
         };
       });
       for (const phrase of phrases) assert.ok(shown.text.includes(phrase), `a = ${a}: ${shown.text}`);
+      // The picture's values as a table: from n = 1, where s = H = 1, to the run's end.
+      assert.ok(shown.rows >= 20, `a = ${a}: ${shown.rows} rows`);
+      assert.deepEqual(shown.first, ['1', '1', '1', '1', '0'], `a = ${a}: the first row`);
+      if (a === '15') assert.equal(shown.lastN, '1\u00a0835\u00a0421');
       assert.equal(shown.drawn, 960, `a = ${a}: the picture's own width`);
       // WebKit gives an SVG picture's natural width as the width it is laid out at.
       if (session.engine !== 'webkit') assert.equal(shown.width, 960, `a = ${a}: the picture`);
