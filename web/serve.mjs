@@ -69,13 +69,23 @@ export async function serve(folder, port, { trouble = () => null } = {}) {
       return;
     }
     let body;
+    let tag;
     try {
+      const { size, mtimeMs } = await stat(file);
+      // Revalidated, not sent again, while the file stays as it is.
+      tag = `"${size.toString(36)}-${Math.trunc(mtimeMs).toString(36)}"`;
+      if (request.headers['if-none-match'] === tag) {
+        response.writeHead(304, { ETag: tag, 'Cache-Control': 'no-cache' });
+        response.end();
+        return;
+      }
       body = await readFile(file); // the page's files are small
     } catch {
       answer(response, 500, 'Cannot read the file');
       return;
     }
     const headers = {
+      ETag: tag,
       'Content-Type': types[extname(file)] ?? 'application/octet-stream',
       'Cache-Control': 'no-cache',
       'X-Content-Type-Options': 'nosniff',

@@ -52,6 +52,18 @@ test('serves the files with their types, compressed when asked', async () => {
   assert.deepEqual([...gunzipSync(wasm.body)], [0, 97, 115, 109, 1, 0, 0, 0]);
 });
 
+test('answers 304 to a request for the copy it already has', async () => {
+  const first = await fetch(`${url}/index.html`);
+  const tag = first.headers.get('etag');
+  assert.ok(tag);
+  await first.arrayBuffer();
+  const again = await fetch(`${url}/index.html`, { headers: { 'If-None-Match': tag } });
+  assert.equal(again.status, 304);
+  const other = await fetch(`${url}/index.html`, { headers: { 'If-None-Match': '"other"' } });
+  assert.equal(other.status, 200);
+  await other.arrayBuffer();
+});
+
 test('refuses what lies outside, methods other than GET and HEAD, and survives a failed read', async () => {
   const cases = [
     ['GET', '/../etc/passwd', 404],
