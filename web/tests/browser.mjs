@@ -71,6 +71,12 @@ class Page {
     }
   }
 
+  // Once the page's script has run (it chooses the pace first thing): a click
+  // before that would find no handler.
+  started() {
+    return this.waitFor(() => document.querySelector('input[name="pace"]:checked') !== null);
+  }
+
   value(selector) {
     return this.evaluate((s) => document.querySelector(s)?.value ?? null, selector);
   }
@@ -153,10 +159,12 @@ class PuppeteerPage extends Page {
 
   async goto(query = '') {
     await this.page.goto(this.session.url + query, { waitUntil: 'load' });
+    await this.started();
   }
 
   async reload() {
     await this.page.reload({ waitUntil: 'load' });
+    await this.started();
   }
 
   setOffline(offline) {
@@ -310,11 +318,13 @@ class WebDriverPage extends Page {
   async goto(query = '') {
     await this.window.navigate(this.session.url + query);
     await this.evaluate(recordAfterLoad);
+    await this.started();
   }
 
   async reload() {
     await this.window.refresh();
     await this.evaluate(recordAfterLoad);
+    await this.started();
   }
 
   // WebDriver has no network switch: offline, the test server stops (its port

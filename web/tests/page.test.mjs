@@ -51,21 +51,26 @@ function native(a) {
   };
 }
 
+// a = 15 as the page must show it: the first report, then the finish's texts.
+async function expectFifteen(page) {
+  const first = (await page.posts()).find((post) => post.kind === 'boxes');
+  assert.deepEqual(
+    { En: first.boxes.En, Es: first.boxes.Es, Eungefaehr: first.boxes.Eungefaehr },
+    { En: ' 1 000 000', Es: '14.3927267228648', Eungefaehr: '   1 835 420' },
+  );
+  const shown = await boxes(page);
+  assert.deepEqual(
+    { En: shown.En, Es: shown.Es, Eungefaehr: shown.Eungefaehr },
+    { En: ' 1 835 421', Es: '15.000000378267', Eungefaehr: ' 1 835 421' },
+  );
+}
+
 describe('a run', () => {
   test('a = 15 shows the first report, then the final texts and "Fertig"', async () => {
     const page = await openPage(session);
     const box = await run(page, '15');
     assert.deepEqual(box, { title: 'Reihe', text: 'Fertig', error: false, buttons: ['OK'] });
-    const first = (await page.posts()).find((post) => post.kind === 'boxes');
-    assert.deepEqual(
-      { En: first.boxes.En, Es: first.boxes.Es, Eungefaehr: first.boxes.Eungefaehr },
-      { En: ' 1 000 000', Es: '14.3927267228648', Eungefaehr: '   1 835 420' },
-    );
-    const shown = await boxes(page);
-    assert.deepEqual(
-      { En: shown.En, Es: shown.Es, Eungefaehr: shown.Eungefaehr },
-      { En: ' 1 835 421', Es: '15.000000378267', Eungefaehr: ' 1 835 421' },
-    );
+    await expectFifteen(page);
     // While the box is open the form takes no input: no run, nothing but the
     // explanation of this one (its own worker's, whenever it comes).
     const runPosts = async () => (await page.posts()).filter((post) => post.kind !== 'meaning').length;
@@ -171,16 +176,7 @@ describe('a run', () => {
       ]);
     const page = await openPage(session, { query: '?ohne-simd' });
     assert.equal((await run(page, '15')).text, 'Fertig');
-    const first = (await page.posts()).find((post) => post.kind === 'boxes');
-    assert.deepEqual(
-      { En: first.boxes.En, Es: first.boxes.Es, Eungefaehr: first.boxes.Eungefaehr },
-      { En: ' 1 000 000', Es: '14.3927267228648', Eungefaehr: '   1 835 420' },
-    );
-    const shown = await boxes(page);
-    assert.deepEqual(
-      { En: shown.En, Es: shown.Es, Eungefaehr: shown.Eungefaehr },
-      { En: ' 1 835 421', Es: '15.000000378267', Eungefaehr: ' 1 835 421' },
-    );
+    await expectFifteen(page);
     assert.deepEqual(await used(page), ['reihe-nosimd.wasm', ['reihe-nosimd.wasm']]);
     await pressOk(page);
     await page.goto('?sofort&ohne-simd');
