@@ -375,20 +375,10 @@ RunOutcome FastRun::endFrozen() {
 }
 
 bool FastRun::exactSteps(std::uint64_t limit) {
-  std::uint64_t n = n_;
-  double s = s_;
-  bool finished = false;
-  while (n < limit) {
-    n += 1;
-    s = addTerm(s, n);
-    if (s > a_) {
-      finished = true;
-      break;
-    }
-  }
-  n_ = n;
-  s_ = s;
-  return finished;
+  const RunPoint at = exactStepsUpTo({n_, s_}, limit, a_);
+  n_ = at.n;
+  s_ = at.s;
+  return s_ > a_;
 }
 
 bool FastRun::stepsAhead(std::uint64_t limit) {

@@ -59,15 +59,9 @@ RunOutcome reportEveryPoint(double a, int startSeconds, RunView& view, const boo
 
 RunOutcome runPlainSteps(double a, int startSeconds, RunView& view, const bool& stopRequested,
                          RunPoint from) {
-  return reportEveryPoint(a, startSeconds, view, stopRequested, from,
-                          [a](RunPoint at, std::uint64_t limit) {
-                            while (at.n < limit) {
-                              at.n += 1;
-                              at.s = addTerm(at.s, at.n);
-                              if (at.s > a) break;
-                            }
-                            return at;
-                          });
+  return reportEveryPoint(
+      a, startSeconds, view, stopRequested, from,
+      [a](RunPoint at, std::uint64_t limit) { return exactStepsUpTo(at, limit, a); });
 }
 
 RunOutcome runStepByStep(double a, int startSeconds, RunView& view, const bool& stopRequested,

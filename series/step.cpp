@@ -60,4 +60,13 @@ double addReciprocal(double s, const Extended& r) {
 
 double addTerm(double s, std::uint64_t n) { return addReciprocal(s, reciprocal(n)); }
 
+RunPoint exactStepsUpTo(RunPoint at, std::uint64_t limit, double a) {
+  while (at.n < limit) {
+    at.n += 1;
+    at.s = addTerm(at.s, at.n);
+    if (at.s > a) break;
+  }
+  return at;
+}
+
 }  // namespace series

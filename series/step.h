@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "series/extended.h"
+#include "series/run_point.h"
 
 namespace series {
 
@@ -19,5 +20,9 @@ double addTerm(double s, std::uint64_t n);
 
 // The same step with 1/n given: two steps to the same n share the reciprocal.
 double addReciprocal(double s, const Extended& reciprocalOfN);
+
+// Exact steps from `from` up to n == limit, or up to the first s above a: the
+// plain loop, one addTerm after another.
+RunPoint exactStepsUpTo(RunPoint from, std::uint64_t limit, double a);
 
 }  // namespace series
