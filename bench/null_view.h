@@ -1,7 +1,7 @@
 #pragma once
 // A view that shows nothing, for timing the run alone.
 
-#include "series/run_view.h"
+#include "series/run/run_view.h"
 
 class NullView : public series::RunView {
  public:

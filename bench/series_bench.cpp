@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "null_view.h"
-#include "series/fast_run.h"
-#include "series/report.h"
-#include "series/report_points.h"
-#include "series/series_run.h"
-#include "series/step.h"
+#include "series/engine/fast_run.h"
+#include "series/run/report.h"
+#include "series/engine/report_points.h"
+#include "series/run/series_run.h"
+#include "series/engine/step.h"
 
 namespace {
 

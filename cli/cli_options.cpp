@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "series/errors.h"
-#include "series/parse.h"
+#include "series/numbers/errors.h"
+#include "series/numbers/parse.h"
 
 namespace cli {
 

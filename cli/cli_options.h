@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "series/series_run.h"
+#include "series/run/series_run.h"
 
 namespace cli {
 

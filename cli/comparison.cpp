@@ -4,8 +4,8 @@
 
 #include "cli/raw_format.h"
 #include "harmonic/meaning.h"
-#include "series/extended.h"
-#include "series/format.h"
+#include "series/numbers/extended.h"
+#include "series/numbers/format.h"
 
 namespace cli {
 

@@ -9,9 +9,9 @@
 
 #include "cli/cli_options.h"
 #include "cli/line_writer.h"
-#include "series/errors.h"
-#include "series/run_view.h"
-#include "series/series_run.h"
+#include "series/numbers/errors.h"
+#include "series/run/run_view.h"
+#include "series/run/series_run.h"
 
 namespace cli {
 

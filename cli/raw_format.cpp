@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "series/decimal_digits.h"
+#include "series/numbers/decimal_digits.h"
 
 namespace cli {
 

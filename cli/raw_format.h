@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "series/extended.h"
+#include "series/numbers/extended.h"
 
 namespace cli {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "format_reference.h"
-#include "series/extended.h"
-#include "series/format.h"
+#include "series/numbers/extended.h"
+#include "series/numbers/format.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <regex>
 #include <string>
 
-#include "series/errors.h"
-#include "series/parse.h"
+#include "series/numbers/errors.h"
+#include "series/numbers/parse.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "harmonic/meaning.h"
 
 #include "harmonic/harmonic_number.h"
-#include "series/sampled_run.h"
+#include "series/engine/sampled_run.h"
 
 namespace harmonic {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "series/run_point.h"
+#include "series/engine/run_point.h"
 
 namespace harmonic {
 

@@ -2,13 +2,13 @@
 # Builds the core, reihe-cli and their tests for other processors (static, Debian's
 # cross g++, without Qt) into build-<machine>/ and runs them under qemu-user-static:
 #   aarch64  64-bit Arm
-#   armhf    32-bit Arm: no 128-bit integers, the fallbacks of series/wide_int.h
+#   armhf    32-bit Arm: no 128-bit integers, the fallbacks of series/numbers/wide_int.h
 #   i386     32-bit x86 as Debian builds it: x87 doubles (FLT_EVAL_METHOD 2)
 #   s390x    big-endian
 #   riscv64  64-bit RISC-V
 # Each machine's test preset chooses its tests by label (CMakePresets.json): the
 # kernels and reihe-cli's outputs against the native build/cli/reihe-cli
-# (tests/native_compare_test.sh: the golden test's runs and more) everywhere, the
+# (tests/cli/native_compare_test.sh: the golden test's runs and more) everywhere, the
 # step where there is no __int128 or the bytes run the other way, the locale's test
 # on big-endian s390x; aarch64 runs the rest of the core, the command line and the
 # golden test too. The fast run held to the plain loop over 10^7 steps and more,

@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <limits>
 
-#include "series/decimal_separator.h"
-#include "series/local_clock.h"
+#include "series/run/decimal_separator.h"
+#include "series/run/local_clock.h"
 #include "ui/application.h"
 #include "ui/form_run_view.h"
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "series/run_view.h"
-#include "series/series_run.h"
+#include "series/run/run_view.h"
+#include "series/run/series_run.h"
 #include "ui_Unit1.h"
 
 class QLineEdit;

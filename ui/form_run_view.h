@@ -5,8 +5,8 @@
 #include <QElapsedTimer>
 #include <functional>
 
-#include "series/run_view.h"
-#include "series/series_run.h"
+#include "series/run/run_view.h"
+#include "series/run/series_run.h"
 
 class TForm1;
 

@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "series/series_run.h"
+#include "series/run/series_run.h"
 
 struct StartOptions {
   series::Pace pace = series::Pace::StepByStep;

@@ -15,16 +15,16 @@
 #if REIHE_WEB_MEANING
 #include "harmonic/meaning.h"
 #include "harmonic/plot_svg.h"
-#include "series/extended.h"
-#include "series/format.h"
-#include "series/parse.h"
+#include "series/numbers/extended.h"
+#include "series/numbers/format.h"
+#include "series/numbers/parse.h"
 #endif
-#include "series/errors.h"
-#include "series/local_clock.h"
-#include "series/report_points.h"
-#include "series/run_view.h"
-#include "series/series_run.h"
-#include "series/term_by_term.h"
+#include "series/numbers/errors.h"
+#include "series/run/local_clock.h"
+#include "series/engine/report_points.h"
+#include "series/run/run_view.h"
+#include "series/run/series_run.h"
+#include "series/engine/term_by_term.h"
 
 namespace {
 

@@ -1,0 +1,89 @@
+#pragma once
+// The engine's bulk arithmetic: many increments (series/engine/step_classes.h) at a time,
+// each kernel exact under the conditions written next to it. The portable kernels
+// are the reference and run everywhere; where the processor has AVX-512, vector
+// kernels compute the same values faster. The choice is made once, at first use.
+
+#include <cstdint>
+
+namespace series::kernels {
+
+// --- The increments of single steps (below the stretches) -------------------
+//
+// In ulps of s (binade 2^e) the step to n adds the class of R = 2^(52-e) / n:
+// m ulps when |R - m| < 1/2 - 1/4096, a halfway class otherwise (Step 3 of the
+// argument in step_classes.cpp, divided by 4096). The kernels compute a quotient
+// r within kQuotientError of R and call a step sure when |r - m| < kSure; a sure
+// step adds exactly m = the nearest integer to r.
+
+// The largest R the kernels take, and the error bound of their quotient there:
+// the double division rounds once (relative error 2^-53), or twice where the
+// compiler divides at 64 bits (FLT_EVAL_METHOD 2: 2^-64 + 2^-53); the reciprocal of the
+// vector kernel (a 14-bit estimate and two Newton steps, each an FMA) is within
+// 2^-53 + 2^-56 + 2^-80 < 2^-52 of 1/n; where R is at most 2^25 it takes one
+// third-order step instead, within 2^-42 (1 + 2^-8), still inside the bound
+// there. Multiplying by a power of two is exact.
+inline constexpr double kLargestRatio = 0x1p36;
+inline constexpr double kQuotientError = kLargestRatio * 0x1p-52;
+// A class reaches to within 1/4096 of a half on either side of m.
+inline constexpr double kClassHalfWidth = 0.5 - 1.0 / 4096;
+inline constexpr double kSure = kClassHalfWidth - kQuotientError;
+static_assert(kSure > 0.4997 && kSure + kQuotientError == kClassHalfWidth,
+              "every constant above is exact in a double");
+
+inline constexpr int kBlock = 64;                                 // steps per block
+inline constexpr std::uint64_t kUnsure = std::uint64_t{1} << 63;  // flag in a sum
+
+// out[b], b < blocks: the sum of the increments of the kBlock steps to
+// n = first + kBlock b + i, i < kBlock, with kUnsure set when one of them is not
+// sure. Conditions: first >= 1 whole, first + kBlock blocks <= 2^53 (every n a
+// double), ulpsPerUnit = 2^(52-e) and ulpsPerUnit / first <= kLargestRatio.
+using BlockSums = void (*)(double first, double ulpsPerUnit, int blocks, std::uint64_t* out);
+
+// The same one step at a time (where a block is unsure): out[i] the increment of
+// the step to first + i, or kUnsure. Conditions as for BlockSums, with count
+// steps in place of kBlock blocks.
+using Increments = void (*)(double first, double ulpsPerUnit, int count, std::uint64_t* out);
+
+// --- The ends of the classes (the stretches) --------------------------------
+//
+// Eight levels a group: for g < groups and j < 8, level m = top - 8 g - j with
+// D = classDivisor(m). ends[8 g + j] = E(m) = floor(N / D) and halfEnds[8 g + j]
+// = floor(N / (D - 2)): where the class of m ulps and the halfway class after it
+// end. Bit j of halfwayLevels[g] is set when that halfway class is not empty:
+// with the remainder N - E(m) D, exactly when remainder + 2 E(m) >= D - 1 (the
+// next n, E(m) + 1, then lies below N / (D - 2)). Where no bit is set, sums[g] holds the ulps the
+// group's eight classes add, the sum of m (E(m) - E(m + 1)) with E(top + 1) = before and E(m + 1)
+// the previous group's last end.
+//
+// The quotients are computed in doubles and corrected by the exact remainder
+// (the vector kernel takes it from one FMA, exact for a whole number below 2^53):
+// with N <= 2^62 and levels >= 2 (D - 2 >= 6143) every quotient Q is at most
+// 2^51; N and D are exact doubles, and N times a reciprocal of D within 2^-52
+// (the vector kernel; where every quotient is below 2^40 the coarse one, within
+// 2^-41.9) or a division rounded once (the portable one) is within 1/2 of Q. A whole number next to
+// it is then the floor or one off, and the remainder says which. Conditions: N = 2^(64-e) with e >=
+// 2, and top - 8 groups >= 1 (the lowest level 2 or more). With halfwayCommon (the caller expects
+// many halfway classes) the sums may be left out: the kernel then computes both quotients without a
+// branch.
+inline constexpr std::uint64_t kLargestNumerator = std::uint64_t{1} << 62;
+using ClassEnds = void (*)(std::uint64_t numerator, std::uint64_t top, std::uint64_t before,
+                           int groups, std::uint64_t* sums, std::uint64_t* ends,
+                           std::uint64_t* halfEnds, std::uint8_t* halfwayLevels,
+                           bool halfwayCommon);
+
+struct KernelSet {
+  const char* name;
+  BlockSums blockSums;
+  Increments increments;
+  ClassEnds classEnds;
+};
+
+const KernelSet& portable();
+// The AVX-512 kernels; nullptr where the processor lacks AVX-512F/DQ or the
+// build has none (REIHE_PORTABLE_KERNELS, other processors).
+const KernelSet* vector();
+// The kernels the engine uses: the vector ones where there are any.
+const KernelSet& chosen();
+
+}  // namespace series::kernels

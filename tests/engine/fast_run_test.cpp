@@ -1,0 +1,235 @@
+// The fast run against the plain step loop: the same n and s, bit for bit, at
+// every report point and at the finish.
+#include "series/engine/fast_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+
+#include "support/fake_view.h"
+#include "series/numbers/errors.h"
+#include "series/run/report.h"
+#include "series/run/series_run.h"
+#include "series/engine/step.h"
+#include "support/test_names.h"
+#include "support/trace_compare.h"
+
+namespace {
+
+using series::RunOutcome;
+using series::RunPoint;
+using testing_support::expectSameTrace;
+using testing_support::FakeView;
+using testing_support::Trace;
+using testing_support::trace;
+
+TEST(FastRun, FinishesLikeThePlainLoopForEveryBoundUpTo21) {
+  for (int a = -3; a <= 21; ++a) {
+    SCOPED_TRACE(a);
+    expectSameTrace(trace(series::runPlainSteps, a), trace(series::runFast, a));
+  }
+}
+
+TEST(FastRun, BoundFinishingOnAReportPointReportsTwice) {
+  // s just before the 10^8th term: the finish falls on a report point.
+  const Trace plain = trace(series::runPlainSteps, 0, {}, 99'000'000);
+  ASSERT_FALSE(plain.reports.empty());
+  double s = plain.reports.back().s;
+  std::uint64_t n = plain.reports.back().n;
+  while (n < 100'000'000 - 1) s = series::addTerm(s, n += 1);
+  const Trace p = trace(series::runPlainSteps, s), f = trace(series::runFast, s);
+  expectSameTrace(p, f);
+  ASSERT_GE(f.reports.size(), 2u);
+  EXPECT_EQ(f.reports.back().n, 100'000'000u);
+  EXPECT_EQ(f.reports[f.reports.size() - 2].n, 100'000'000u);
+  // "Stop" pressed during the report of that step: the finish test still follows.
+  const Trace ps = trace(series::runPlainSteps, s, {}, 100'000'000),
+              fs = trace(series::runFast, s, {}, 100'000'000);
+  EXPECT_EQ(ps.outcome, RunOutcome::Finished);
+  expectSameTrace(ps, fs);
+  // One report earlier, it ends the run there.
+  const Trace pe = trace(series::runPlainSteps, s, {}, 90'000'000),
+              fe = trace(series::runFast, s, {}, 90'000'000);
+  EXPECT_EQ(pe.outcome, RunOutcome::Stopped);
+  expectSameTrace(pe, fe);
+}
+
+struct Region {
+  const char* what;
+  RunPoint from;
+  std::uint64_t stopAt;  // report point to stop at
+};
+
+void PrintTo(const Region& r, std::ostream* os) { *os << r.what; }
+
+class FastRunRegion : public ::testing::TestWithParam<Region> {};
+
+// States the plain loop reaches only after hours or weeks; the arithmetic of a
+// step depends only on n and s, so a synthetic state shows the same behaviour.
+TEST_P(FastRunRegion, MatchesThePlainLoopReportForReport) {
+  const Region& r = GetParam();
+  const double a = 1000;  // above every start; its estimate stays finite
+  expectSameTrace(trace(series::runPlainSteps, a, r.from, r.stopAt),
+                  trace(series::runFast, a, r.from, r.stopAt));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, FastRunRegion,
+    // In ulps of s, 1/n is r = 2^(52-e) / n. A class of m ulps ends at r = m - 1/2 +
+    // 1/4096, the halfway class after it at r = m - 1/2 - 1/4096; the states below
+    // sit 5e7 terms before such boundaries, with even and odd s (the halfway steps
+    // depend on the parity).
+    ::testing::Values(
+        // s in [16, 32) with about 2800 ulps a step: classes of 3.5e7 terms, halfway
+        // stretches of 1.7e4.
+        Region{"dense", {100'000'000'000, 25.9}, 100'000'000'000 + 200'000'000},
+        // 7 ulps a step, into the halfway stretch at 6.5, and out of it to 6.
+        Region{"into halfway 6.5",
+               {43302216135468u - 50'000'000, 31.0},
+               43302216135468u + 100'000'000},
+        Region{"into halfway 6.5 odd",
+               {43302216135468u - 50'000'000, std::nextafter(31.0, 32.0)},
+               43302216135468u + 100'000'000},
+        Region{"out of halfway 6.5",
+               {43305469128454u - 50'000'000, 31.0},
+               43305469128454u + 100'000'000},
+        // The binade edge of s at 32, crossed with increments of about 6 ulps.
+        Region{"edge at 32",
+               {43'000'000'000'000u, 32.0 - std::ldexp(57.0, 4 - 52)},
+               43'000'000'000'000u + 30'000'000},
+        // The edge at 64, crossed at about one ulp a step.
+        Region{"edge at 64",
+               {120'000'000'000'000u, 64.0 - std::ldexp(40.0, 5 - 52)},
+               120'000'000'000'000u + 200'000'000},
+        // The last increments: 1 ulp, the halfway stretch at 1/2, then s stands still.
+        Region{"into halfway 0.5",
+               {281337604833295u - 50'000'000, 33.5},
+               281337604833295u + 100'000'000},
+        Region{"into halfway 0.5 odd",
+               {281337604833295u - 50'000'000, std::nextafter(33.5, 64.0)},
+               281337604833295u + 100'000'000},
+        Region{"into the stall",
+               {281612482805776u - 50'000'000, 33.5},
+               281612482805776u + 100'000'000},
+        Region{"into the stall odd",
+               {281612482805776u - 50'000'000, std::nextafter(33.5, 64.0)},
+               281612482805776u + 100'000'000},
+        // s in [2, 4) at large n: many ulps per step.
+        Region{"low binade", {5'000'000'000'000u, 3.5}, 5'000'000'000'000u + 200'000'000},
+        // The last report points below 2^64.
+        Region{"near 2^64", {18446744073000000000u, 33.75}, 18446744073700000000u}),
+    [](const ::testing::TestParamInfo<Region>& info) {
+      return testing_support::identifier(info.param.what);
+    });
+
+TEST(FastRun, FreezesAtTwoToTheSixtyFour) {
+  FakeView view;
+  bool stop = false;
+  EXPECT_EQ(series::runFast(40, 0, view, stop, {18446744073000000000u, 33.75}), RunOutcome::Frozen);
+  ASSERT_FALSE(view.reports.empty());
+  EXPECT_EQ(view.reports.back().n, 18446744073700000000u);
+}
+
+TEST(FastRun, PassesOverReportsInBulkAndShowsTheLastOneWhenFrozen) {
+  FakeView view;
+  view.everyReport = false;
+  bool stop = false;
+  EXPECT_EQ(series::runFast(40, 0, view, stop, {280'000'000'000'000, 33.5}), RunOutcome::Frozen);
+  ASSERT_EQ(view.reports.size(), 1u);
+  EXPECT_EQ(view.reports[0].n, 18446744073700000000u);
+  EXPECT_EQ(view.reports[0].En, "1.84467440737E19");  // 20 digits: general form
+}
+
+TEST(FastRun, ShowsTheWantedReportAndRefreshesWhenDue) {
+  FakeView view;
+  view.everyReport = false;
+  view.wantedAt = 25'000'001;
+  bool stop = false;
+  int asked = 0;
+  view.refresh = [&] { return ++asked == 2; };
+  view.onReport = [&](const testing_support::ReportRecord& r) { stop = r.n >= 1'000'000'000; };
+  ASSERT_EQ(series::runFast(40, 0, view, stop), RunOutcome::Stopped);
+  ASSERT_GE(view.reports.size(), 2u);
+  EXPECT_EQ(view.reports[0].n, 2'000'000u);   // the second pass over report points
+  EXPECT_EQ(view.reports[1].n, 30'000'000u);  // the first report at or after 25 000 001
+  const Trace plain = trace(series::runPlainSteps, 40, {}, 30'000'000);
+  ASSERT_FALSE(plain.reports.empty());
+  EXPECT_EQ(view.reports[1].Es, plain.reports.back().Es);
+}
+
+TEST(FastRun, QuietRunFinishesWithOneReport) {
+  FakeView view("21");
+  view.everyReport = false;
+  bool stop = false;
+  ASSERT_EQ(series::runSeries(view, stop), RunOutcome::Finished);
+  ASSERT_EQ(view.reports.size(), 1u);
+  EXPECT_EQ(view.reports[0].En, " 740 461 601");
+  EXPECT_EQ(view.text(series::Box::Eungefaehr), " 740 461 601");
+}
+
+// The first overflowing report, found in bulk, writes En and Es over the full
+// texts of the report before it, as a run that writes every report leaves them.
+TEST(FastRun, OverflowAfterTheStallIsFoundAtItsReport) {
+  FakeView view("11357");
+  view.everyReport = false;
+  bool stop = false;
+  EXPECT_THROW(series::runSeries(view, stop), series::EOverflow);
+  ASSERT_EQ(view.reports.size(), 1u);  // the report before, dispatched
+  const auto& before = view.reports[0];
+  const std::uint64_t n = before.n + 10'000'000;
+  EXPECT_FALSE(series::estimateOverflows(11357, before.n, before.s));
+  EXPECT_TRUE(series::estimateOverflows(11357, n, before.s));  // s has stopped
+  EXPECT_EQ(view.text(series::Box::Eungefaehr), before.Eungefaehr);
+  EXPECT_EQ(view.text(series::Box::Es), before.Es);
+  EXPECT_NE(view.text(series::Box::En), before.En);
+  EXPECT_GT(n, 280'000'000'000'000u);
+}
+
+TEST(FastRun, OverflowAtTheFirstReportLeavesTheBoxesAsTheyWere) {
+  FakeView view("11358");
+  view.everyReport = false;
+  view.box(series::Box::Eungefaehr) = "u";
+  bool stop = false;
+  EXPECT_THROW(series::runSeries(view, stop), series::EOverflow);
+  EXPECT_TRUE(view.reports.empty());
+  EXPECT_EQ(view.text(series::Box::En), " 1 000 000");
+  EXPECT_EQ(view.text(series::Box::Eungefaehr), "u");
+}
+
+TEST(FastRun, BoundsNearTheOverflowLimit) {
+  for (const auto& [a, overflows] : {std::pair{11346, false}, std::pair{11347, true}}) {
+    FakeView view(std::to_string(a));
+    view.everyReport = false;
+    bool stop = false;
+    if (overflows) {
+      EXPECT_THROW(series::runSeries(view, stop), series::EOverflow) << a;
+      EXPECT_GT(view.reports.at(0).n, 1'000'000'000'000'000'000u) << a;
+    } else {
+      EXPECT_EQ(series::runSeries(view, stop), RunOutcome::Frozen) << a;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The sum stops growing where 1/n falls to half an ulp of s: the first step of
+// that halfway stretch turns the odd s even, and every step after it adds nothing.
+TEST(FastRun, SumStopsGrowingAtTheHalfwayStretchOfHalfAnUlp) {
+  FakeView view;
+  view.everyReport = false;
+  bool stop = false;
+  ASSERT_EQ(series::runFast(40, 0, view, stop), RunOutcome::Frozen);
+  ASSERT_FALSE(view.reports.empty());
+  const double stalled = view.reports.back().s;
+  EXPECT_EQ(stalled, 0x1.10f810c3ab4cp+5);  // 34.121125725426737
+  FakeView reach;
+  reach.everyReport = false;
+  ASSERT_EQ(series::runFast(std::nextafter(stalled, 0.0), 0, reach, stop), RunOutcome::Finished);
+  ASSERT_FALSE(reach.reports.empty());
+  EXPECT_EQ(reach.reports.back().n, 281337604833295u);
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+#include "series/run/series_run.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "support/fake_view.h"
+#include "series/numbers/errors.h"
+#include "series/engine/step.h"
+#include "series/run/texts.h"
+#include "support/test_names.h"
+
+namespace {
+
+using series::Box;
+using series::RunOutcome;
+using testing_support::FakeView;
+using testing_support::ReportRecord;
+using testing_support::spelledName;
+
+RunOutcome run(FakeView& view) {
+  bool stop = false;
+  return series::runSeries(view, stop);
+}
+
+struct FinishCase {
+  const char* input;
+  std::uint64_t n;
+  const char* En;
+};
+
+void PrintTo(const FinishCase& c, std::ostream* os) {
+  *os << "a = " << ::testing::PrintToString(c.input) << ": n = " << c.n << ", En "
+      << ::testing::PrintToString(c.En);
+}
+
+class FinishingN : public ::testing::TestWithParam<FinishCase> {};
+
+TEST_P(FinishingN, EndsWithTheExactNAndFertig) {
+  FakeView view(GetParam().input);
+  ASSERT_EQ(run(view), RunOutcome::Finished);
+  ASSERT_FALSE(view.reports.empty());
+  EXPECT_EQ(view.reports.back().n, GetParam().n);
+  EXPECT_EQ(view.text(Box::En), GetParam().En);
+  EXPECT_EQ(view.text(Box::Eungefaehr), GetParam().En);
+  EXPECT_EQ(view.messages, std::vector<std::string>{"Fertig"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, FinishingN,
+    ::testing::Values(FinishCase{"0", 1, "   1"}, FinishCase{"-5", 1, "   1"},
+                      FinishCase{"-2147483648", 1, "   1"}, FinishCase{"1", 2, "   2"},
+                      FinishCase{"2", 4, "   4"}, FinishCase{"3", 11, "   11"},
+                      FinishCase{"4", 31, "   31"}, FinishCase{"5", 83, "   83"},
+                      FinishCase{"10", 12367, "  12 367"}, FinishCase{"$F", 1835421, " 1 835 421"}),
+    [](const ::testing::TestParamInfo<FinishCase>& info) {
+      return "a_" + spelledName(info.param.input);
+    });
+
+TEST(SeriesRun, FifteenShowsTheSpecifiedTexts) {
+  FakeView view("15");
+  ASSERT_EQ(run(view), RunOutcome::Finished);
+  ASSERT_EQ(view.reports.size(), 2u);
+  const ReportRecord& first = view.reports[0];
+  EXPECT_EQ(first.En, " 1 000 000");
+  EXPECT_EQ(first.Es, "14.3927267228648");
+  EXPECT_EQ(first.Eungefaehr, "   1 835 420");
+  EXPECT_EQ(first.EZeit, "  ");
+  const ReportRecord& last = view.reports[1];
+  EXPECT_EQ(last.En, " 1 835 421");
+  EXPECT_EQ(last.Es, "15.000000378267");
+  EXPECT_EQ(last.s, 15.000000378267002);
+}
+
+TEST(SeriesRun, OneReportsOnceAtTheFinish) {
+  FakeView view("1");
+  view.separator = ",";
+  ASSERT_EQ(run(view), RunOutcome::Finished);
+  ASSERT_EQ(view.reports.size(), 1u);
+  EXPECT_EQ(view.reports[0].Es, "1,5");
+  EXPECT_EQ(view.reports[0].Eungefaehr, "     1");  // 2 * e^(1 - 1.5) = 1.21
+  EXPECT_EQ(view.text(Box::Eungefaehr), "   2");
+}
+
+TEST(SeriesRun, RejectedInputChangesNoBox) {
+  for (const char* input : {"", "abc", "4.5", "40 ", "2147483648", "- 5", "+$28"}) {
+    FakeView view(input);
+    view.box(Box::En) = "n";
+    view.box(Box::Es) = "s";
+    view.box(Box::Eungefaehr) = "u";
+    view.box(Box::EZeit) = "t";
+    ASSERT_EQ(run(view), RunOutcome::Rejected) << input;
+    EXPECT_TRUE(view.reports.empty());
+    EXPECT_EQ(view.messages, std::vector<std::string>{"Gib eine Zahl a > 0 ein!"});
+    EXPECT_EQ(view.boxes[1] + view.boxes[2] + view.boxes[3] + view.boxes[4], "nsut");
+  }
+}
+
+// The sum after n terms, by the run's own arithmetic.
+double sumAfter(std::uint64_t terms) {
+  double s = 0;
+  for (std::uint64_t n = 1; n <= terms; ++n) {
+    s = series::addTerm(s, n);
+  }
+  return s;
+}
+
+TEST(SeriesRun, FinishOnAReportPointReportsTwice) {
+  // No whole-number bound finishes on a report point; this bound, the sum just
+  // before the millionth term, does.
+  const double a = sumAfter(999999);
+  FakeView view;
+  bool stop = false;
+  ASSERT_EQ(series::runPlainSteps(a, 0, view, stop), RunOutcome::Finished);
+  ASSERT_EQ(view.reports.size(), 2u);
+  EXPECT_EQ(view.reports[0].n, 1'000'000u);
+  EXPECT_EQ(view.reports[1].n, 1'000'000u);
+  EXPECT_EQ(view.reports[0].En, view.reports[1].En);
+  EXPECT_EQ(view.text(Box::Eungefaehr), " 1 000 000");
+}
+
+TEST(SeriesRun, StopSetBeforeTheFirstStepEndsTheLoopAtOnce) {
+  FakeView view;
+  const bool stop = true;
+  EXPECT_EQ(series::runPlainSteps(40, 0, view, stop), RunOutcome::Stopped);
+  EXPECT_TRUE(view.reports.empty());
+  EXPECT_TRUE(view.messages.empty());
+}
+
+TEST(SeriesRun, StopPressedWhileIdleIsClearedByTheNextRun) {
+  FakeView view("1");
+  bool stop = true;
+  EXPECT_EQ(series::runSeries(view, stop), RunOutcome::Finished);
+  EXPECT_FALSE(stop);
+}
+
+TEST(SeriesRun, StopAtAReportEndsSilentlyAfterIt) {
+  FakeView view("40");
+  bool stop = false;
+  view.onReport = [&](const ReportRecord& r) { stop = r.n >= 12'000'000; };
+  ASSERT_EQ(series::runSeries(view, stop), RunOutcome::Stopped);
+  ASSERT_EQ(view.reports.size(), 11u);  // 1..9 million, 10 million, 20 million
+  EXPECT_EQ(view.reports[9].En, " 10 000 000");
+  EXPECT_EQ(view.text(Box::En), " 20 000 000");
+  EXPECT_TRUE(view.messages.empty());
+}
+
+TEST(SeriesRun, OverflowLeavesEstimateAndTimeAsTheyWere) {
+  FakeView view("11358");
+  view.box(Box::Eungefaehr) = "before";
+  view.box(Box::EZeit) = "earlier";
+  bool stop = false;
+  try {
+    series::runSeries(view, stop);
+    FAIL() << "no overflow";
+  } catch (const series::EOverflow& e) {
+    EXPECT_STREQ(e.what(), "Gleitkommaüberlauf");
+  }
+  EXPECT_EQ(view.text(Box::En), " 1 000 000");
+  EXPECT_EQ(view.text(Box::Es), "14.3927267228648");
+  EXPECT_EQ(view.text(Box::Eungefaehr), "before");
+  EXPECT_EQ(view.text(Box::EZeit), "earlier");
+  EXPECT_TRUE(view.reports.empty());  // no events dispatched
+}
+
+TEST(SeriesRun, BoundJustBelowOverflowEstimatesInGeneralForm) {
+  FakeView view("11357");
+  bool stop = false;
+  view.onReport = [&](const ReportRecord&) { stop = true; };
+  ASSERT_EQ(series::runSeries(view, stop), RunOutcome::Stopped);
+  ASSERT_FALSE(view.reports.empty());
+  EXPECT_NE(view.reports[0].Eungefaehr.find("E4932"), std::string::npos)
+      << view.reports[0].Eungefaehr;
+}
+
+struct FirstEstimate {
+  const char* input;
+  const char* Eungefaehr;
+};
+
+void PrintTo(const FirstEstimate& c, std::ostream* os) {
+  *os << "a = " << ::testing::PrintToString(c.input) << ": Eungefaehr "
+      << ::testing::PrintToString(c.Eungefaehr);
+}
+
+class FirstReportEstimate : public ::testing::TestWithParam<FirstEstimate> {};
+
+TEST_P(FirstReportEstimate, IsWrittenInTheSpecifiedForm) {
+  FakeView view(GetParam().input);
+  bool stop = false;
+  view.onReport = [&](const ReportRecord&) { stop = true; };
+  ASSERT_EQ(series::runSeries(view, stop), RunOutcome::Stopped);
+  EXPECT_EQ(view.reports.at(0).Eungefaehr, GetParam().Eungefaehr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, FirstReportEstimate,
+    // 10^6 * e^(a - s) with s = 14.392726722864781 is 1.32159224278073628102e17 for
+    // a = 40 (all six groups filled) and 2.65448897897708790e18 for a = 43.
+    ::testing::Values(FirstEstimate{"40", "132 159 224 278 073 628"},
+                      FirstEstimate{"43", "2.65448897897709E18"},
+                      FirstEstimate{"50", "2.91100063302918E21"}),
+    [](const ::testing::TestParamInfo<FirstEstimate>& info) {
+      return "a_" + spelledName(info.param.input);
+    });
+
+TEST(SeriesRun, ElapsedTimeComesFromTheClock) {
+  struct Case {
+    int start, now;
+    const char* EZeit;
+  };
+  for (const Case c : {Case{100, 100, "  "}, Case{100, 105, "  5"}, Case{0, 86399, " 86 399"},
+                       // Across local midnight the seconds of day start again.
+                       Case{86390, 5, "  15"}}) {
+    FakeView view("1");
+    int calls = 0;
+    view.clock = [&] { return calls++ == 0 ? c.start : c.now; };
+    ASSERT_EQ(run(view), RunOutcome::Finished);
+    ASSERT_FALSE(view.reports.empty());
+    EXPECT_EQ(view.reports[0].EZeit, c.EZeit) << c.start << " -> " << c.now;
+  }
+}
+
+TEST(ErrorBoxText, AppendsAPeriodUnlessTheMessageEndsInOne) {
+  EXPECT_EQ(series::errorBoxText("Gleitkommaüberlauf"), "Gleitkommaüberlauf.");
+  EXPECT_EQ(series::errorBoxText("Fertig."), "Fertig.");
+  EXPECT_EQ(series::errorBoxText("Halt!"), "Halt!");  // '!' sorts before '.'
+  EXPECT_EQ(series::errorBoxText("a b "), "a b ");
+  EXPECT_EQ(series::errorBoxText("x/"), "x/.");
+  EXPECT_EQ(series::errorBoxText("Maß"), "Maß.");
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+// The fast run against the plain step loop: runs of either engine with every
+// report recorded, and their comparison report by report.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "support/fake_view.h"
+#include "series/engine/fast_run.h"
+#include "series/engine/run_point.h"
+#include "series/run/series_run.h"
+
+namespace testing_support {
+
+// series::runPlainSteps or series::runFast.
+using Engine = series::RunOutcome (*)(double a, int startSeconds, series::RunView& view,
+                                      const bool& stopRequested, series::RunPoint from);
+
+struct Trace {
+  series::RunOutcome outcome;
+  std::vector<ReportRecord> reports;
+};
+
+// Runs one engine with every report seen, stopping at the first report >= stopAt.
+inline Trace trace(Engine engine, double a, series::RunPoint from = {},
+                   std::uint64_t stopAt = UINT64_MAX) {
+  FakeView view;
+  bool stop = false;
+  view.onReport = [&](const ReportRecord& r) { stop = r.n >= stopAt; };
+  const series::RunOutcome outcome = engine(a, 0, view, stop, from);
+  return {outcome, view.reports};
+}
+
+// The same outcome and the same reports: n, the bits of s, and the texts.
+inline void expectSameTrace(const Trace& plain, const Trace& fast) {
+  ASSERT_EQ(plain.outcome, fast.outcome);
+  ASSERT_EQ(plain.reports.size(), fast.reports.size());
+  for (std::size_t i = 0; i < plain.reports.size(); ++i) {
+    const ReportRecord& p = plain.reports[i];
+    const ReportRecord& f = fast.reports[i];
+    ASSERT_EQ(p.n, f.n) << "report " << i;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(p.s), std::bit_cast<std::uint64_t>(f.s))
+        << "report " << i << " at n = " << p.n;
+    ASSERT_EQ(p.En, f.En) << "report " << i << " at n = " << p.n;
+    ASSERT_EQ(p.Es, f.Es) << "report " << i << " at n = " << p.n;
+    ASSERT_EQ(p.Eungefaehr, f.Eungefaehr) << "report " << i << " at n = " << p.n;
+  }
+}
+
+}  // namespace testing_support
