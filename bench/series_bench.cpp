@@ -8,10 +8,10 @@
 
 #include "null_view.h"
 #include "series/engine/fast_run.h"
-#include "series/run/report.h"
 #include "series/engine/report_points.h"
-#include "series/run/series_run.h"
 #include "series/engine/step.h"
+#include "series/run/report.h"
+#include "series/run/series_run.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "cli/raw_format.h"
 #include "cli/signals.h"
+#include "series/engine/report_points.h"
 #include "series/numbers/errors.h"
 #include "series/run/local_clock.h"
-#include "series/engine/report_points.h"
 
 namespace cli {
 

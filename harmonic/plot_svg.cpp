@@ -11,10 +11,10 @@
 #include "harmonic/harmonic_number.h"
 #include "harmonic/meaning.h"
 #include "harmonic/plot_scales.h"
-#include "series/numbers/extended.h"
-#include "series/numbers/format.h"
 #include "series/engine/report_points.h"
 #include "series/engine/sampled_run.h"
+#include "series/numbers/extended.h"
+#include "series/numbers/format.h"
 
 namespace harmonic {
 namespace {

@@ -19,12 +19,12 @@
 #include "series/numbers/format.h"
 #include "series/numbers/parse.h"
 #endif
+#include "series/engine/report_points.h"
+#include "series/engine/term_by_term.h"
 #include "series/numbers/errors.h"
 #include "series/run/local_clock.h"
-#include "series/engine/report_points.h"
 #include "series/run/run_view.h"
 #include "series/run/series_run.h"
-#include "series/engine/term_by_term.h"
 
 namespace {
 

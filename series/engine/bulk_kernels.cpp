@@ -3,8 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "series/numbers/bits.h"
 #include "series/engine/step_classes.h"
+#include "series/numbers/bits.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // One portable source, compiled for several instruction sets, chosen at start-up.

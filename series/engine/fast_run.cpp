@@ -6,13 +6,13 @@
 #include <limits>
 
 #include "series/engine/bisection.h"
-#include "series/numbers/bits.h"
 #include "series/engine/bulk_kernels.h"
 #include "series/engine/class_walk.h"
-#include "series/run/report.h"
 #include "series/engine/report_points.h"
 #include "series/engine/step.h"
 #include "series/engine/step_classes.h"
+#include "series/numbers/bits.h"
+#include "series/run/report.h"
 
 // Why the fast run gives the plain loop's n and s.
 //

@@ -5,14 +5,14 @@
 #include <string_view>
 #include <utility>
 
-#include "series/numbers/bits.h"
-#include "series/numbers/errors.h"
 #include "series/engine/fast_run.h"
 #include "series/engine/report_points.h"
-#include "series/run/run_view.h"
 #include "series/engine/step.h"
 #include "series/engine/step_classes.h"
 #include "series/engine/term_by_term.h"
+#include "series/numbers/bits.h"
+#include "series/numbers/errors.h"
+#include "series/run/run_view.h"
 
 namespace series {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "series/numbers/extended.h"
 #include "series/engine/run_point.h"
+#include "series/numbers/extended.h"
 
 namespace series {
 

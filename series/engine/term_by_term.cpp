@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "series/numbers/bits.h"
 #include "series/engine/bulk_kernels.h"
 #include "series/engine/step.h"
 #include "series/engine/step_classes.h"
+#include "series/numbers/bits.h"
 
 // Why these steps give addTerm's s, step for step (the argument of fast_run.cpp,
 // Steps 1, 3 and 5, in the form used here):

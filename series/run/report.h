@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "series/numbers/extended.h"
 #include "series/engine/run_point.h"
+#include "series/numbers/extended.h"
 #include "series/run/run_view.h"
 
 namespace series {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "series/numbers/extended.h"
 #include "series/engine/run_point.h"
+#include "series/numbers/extended.h"
 
 namespace series {
 

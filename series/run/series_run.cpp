@@ -1,12 +1,12 @@
 #include "series/run/series_run.h"
 
-#include "series/numbers/errors.h"
 #include "series/engine/fast_run.h"
-#include "series/numbers/parse.h"
-#include "series/run/report.h"
 #include "series/engine/report_points.h"
 #include "series/engine/step.h"
 #include "series/engine/term_by_term.h"
+#include "series/numbers/errors.h"
+#include "series/numbers/parse.h"
+#include "series/run/report.h"
 #include "series/run/texts.h"
 
 namespace series {

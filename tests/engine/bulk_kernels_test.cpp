@@ -19,10 +19,10 @@
 #include <tuple>
 #include <vector>
 
-#include "series/numbers/bits.h"
 #include "series/engine/class_walk.h"
 #include "series/engine/step.h"
 #include "series/engine/step_classes.h"
+#include "series/numbers/bits.h"
 #include "support/test_names.h"
 
 namespace series::kernels {

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <ostream>
 
-#include "support/fake_view.h"
+#include "series/engine/step.h"
 #include "series/numbers/errors.h"
 #include "series/run/report.h"
 #include "series/run/series_run.h"
-#include "series/engine/step.h"
+#include "support/fake_view.h"
 #include "support/test_names.h"
 #include "support/trace_compare.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "series/numbers/bits.h"
 #include "series/engine/step.h"
+#include "series/numbers/bits.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <limits>
 #include <ostream>
 
+#include "series/engine/step.h"
 #include "series/numbers/bits.h"
 #include "series/run/series_run.h"
-#include "series/engine/step.h"
 #include "support/step_cases.h"
 #include "support/test_names.h"
 #include "support/trace_compare.h"

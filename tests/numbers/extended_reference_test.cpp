@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_view.h"
 #include "numbers/format_reference.h"
+#include "series/engine/fast_run.h"
 #include "series/numbers/decimal_digits.h"
 #include "series/numbers/extended.h"
-#include "series/engine/fast_run.h"
 #include "series/numbers/format.h"
 #include "series/numbers/log_exp.h"
+#include "support/fake_view.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <random>
 #include <string>
 
-#include "support/extended_literal.h"
+#include "series/engine/step.h"
 #include "series/numbers/bits.h"
 #include "series/numbers/format.h"
 #include "series/numbers/log_exp.h"
 #include "series/run/report.h"
-#include "series/engine/step.h"
+#include "support/extended_literal.h"
 #include "support/test_names.h"
 
 namespace {

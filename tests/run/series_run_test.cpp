@@ -4,10 +4,10 @@
 
 #include <ostream>
 
-#include "support/fake_view.h"
-#include "series/numbers/errors.h"
 #include "series/engine/step.h"
+#include "series/numbers/errors.h"
 #include "series/run/texts.h"
+#include "support/fake_view.h"
 #include "support/test_names.h"
 
 namespace {

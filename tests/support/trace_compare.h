@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/fake_view.h"
 #include "series/engine/fast_run.h"
 #include "series/engine/run_point.h"
 #include "series/run/series_run.h"
+#include "support/fake_view.h"
 
 namespace testing_support {
 

@@ -6,9 +6,9 @@
 #include <QScreen>
 #include <QTest>
 
-#include "window/modal_box_wait.h"
 #include "ui/Unit1.h"
 #include "ui/application.h"
+#include "window/modal_box_wait.h"
 
 class ScreenshotTest : public QObject {
   Q_OBJECT

@@ -16,12 +16,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "window/modal_box_wait.h"
-#include "window/recording_boxes.h"
 #include "ui/Unit1.h"
 #include "ui/app_title.h"
 #include "ui/application.h"
 #include "ui/start_options.h"
+#include "window/modal_box_wait.h"
+#include "window/recording_boxes.h"
 
 namespace {
 
