@@ -7,7 +7,7 @@
 #include <QApplication>
 
 #include "null_view.h"
-#include "series/engine/fast_run.h"
+#include "series/run/series_run.h"
 #include "series/engine/term_by_term.h"
 #include "ui/Unit1.h"
 #include "ui/message_boxes.h"

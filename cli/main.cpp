@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
   cli::ConsoleView view(options, series::localeDecimalSeparator(), out, stopRequested);
   series::RunOutcome outcome;
   try {
-    outcome = series::runSeries(view, stopRequested, options.pace);
+    outcome = series::runSeries(view, stopRequested, options.pace).outcome;
   } catch (const series::EOverflow& e) {
     if (out.error() == 0 && cli::caughtSignal() == 0) {
       view.printOverflow(e);

@@ -148,7 +148,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheRun(const char* a, const char* separat
   try {
     const series::RunOutcome outcome =
         series::runSeries(view, stopRequested,
-                          stepByStep != 0 ? series::Pace::StepByStep : series::Pace::FastForward);
+                          stepByStep != 0 ? series::Pace::StepByStep : series::Pace::FastForward)
+            .outcome;
     ended = outcome == series::RunOutcome::Finished || outcome == series::RunOutcome::Frozen;
     if (outcome == series::RunOutcome::Finished) finishingN = reachedN = view.lastN();
     if (outcome == series::RunOutcome::Frozen) reachedN = UINT64_MAX;

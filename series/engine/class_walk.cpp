@@ -53,7 +53,7 @@ class Walk {
   bool fits(std::uint64_t end, std::uint64_t after, std::uint64_t largest,
             std::uint64_t classes) const {
     return end <= limits_.lastN && end < nextPoint_ && after <= limits_.aUlps &&
-           after + largest + kTopClearance <= kBinadeUlps && walked_ + classes <= limits_.classes;
+           endsClearOfTop(after + largest) && walked_ + classes <= limits_.classes;
   }
 
   // Eight levels at a time from the kernel's table, as long as they fit. Where a
@@ -65,7 +65,7 @@ class Walk {
     // Bounds for every group of this call: no step adds more than level_ ulps.
     const std::uint64_t endLimit = std::min(limits_.lastN, nextPoint_ - 1);
     const std::uint64_t ulpsLimit =
-        std::min(limits_.aUlps, kBinadeUlps - kTopClearance - std::min(level_, kBinadeUlps));
+        std::min(limits_.aUlps, kHighestClearUlps - std::min(level_, kBinadeUlps));
     const std::uint64_t classesLimit = limits_.classes < 16 ? 0 : limits_.classes - 16;
     bool took = false;
     for (std::uint64_t i = tableTop_ - level_; i + 8 <= kTableLevels && level_ > 8;
@@ -142,8 +142,8 @@ class Walk {
     if (__builtin_mul_overflow(fromEven, end - first_, &rest) || rest > kBinadeUlps) return false;
     const std::uint64_t after = ulps_ + firstInc + rest;
     const std::uint64_t lastStart = end == first_ ? ulps_ : after - fromEven;
-    if (end > limits_.lastN || after > limits_.aUlps ||
-        lastStart + largest + kTopClearance > kBinadeUlps || walked_ + 1 > limits_.classes) {
+    if (end > limits_.lastN || after > limits_.aUlps || !endsClearOfTop(lastStart + largest) ||
+        walked_ + 1 > limits_.classes) {
       return false;
     }
     if (end >= nextPoint_) {  // report points passed over: keep the last one

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "series/engine/bisection.h"
 #include "series/engine/bulk_kernels.h"
@@ -12,15 +13,15 @@
 #include "series/engine/step.h"
 #include "series/engine/step_classes.h"
 #include "series/numbers/bits.h"
-#include "series/run/report.h"
+#include "series/numbers/checked.h"
 
 // Why the fast run gives the plain loop's n and s.
 //
-// The plain loop (runPlainSteps) takes one exact step s = addTerm(s, n) after
-// another (series/engine/step.h: 1/n rounded to 64 bits, the sum rounded to 64 bits,
-// that to a double) and shows a report at every report point. The fast run
-// reaches the same n and s at every report point it shows and the same finishing
-// n, taking most steps in bulk. In the order a reader needs them:
+// The plain loop (EveryStep with exactStepsUpTo) takes one exact step
+// s = addTerm(s, n) after another (series/engine/step.h: 1/n rounded to 64 bits,
+// the sum rounded to 64 bits, that to a double). The fast run reaches the same n
+// and s at every report point and the same finishing n, taking most steps in
+// bulk. In the order a reader needs them:
 //
 // Step 1: s is a whole number of ulps within a binade. For s in [2^e, 2^(e+1))
 // the doubles are 2^e + k ulp, ulp = 2^(e-52), k < 2^52 (kBinadeUlps). A step
@@ -61,24 +62,12 @@
 // series/engine/bulk_kernels.h); an unsure step takes its class from the closed form,
 // or is an exact step. So a block's sum is the sum of its steps' increments.
 //
-// Step 6: passing over report points in bulk cannot change n or s. A report
-// reads n and s and writes the boxes; nothing of it flows back into the sum. So
-// the steps between two reports can be grouped in any way, and a report point
-// passed over is only a point whose boxes nobody sees: for a view that sees
-// every report (seesEveryReport) each is shown; otherwise the one it asks for
-// (reportWantedAt), the ones refreshDue() asks for, the last one, and a failing
-// one with the one before it. The s at a point inside a stretch is the
-// stretch's s at that n (Step 4).
-//
-// Step 7: the first overflowing report is found exactly. A report fails where
-// its estimate, exp(ln n + (a - s)) in extended precision, overflows. Over a
-// range of points s never falls and ln n grows, so ln(last n) + (a - first s)
-// bounds the exponent of every point of the range; where that bound, computed in
-// doubles, stays kOverflowMargin below the overflow, no point of the range can
-// fail. Other ranges are halved until a point is decided by the exact test
-// (estimateOverflows); where s stands still the exponent grows with n and the
-// first failing point is a bisection. The report before a failing one is shown
-// first, as a run that shows every report leaves it in the boxes.
+// Step 6: a report cannot change n or s. A report reads n and s and writes the
+// boxes; nothing of it flows back into the sum. So the steps between two
+// reports can be grouped in any way; which report points a view sees, and the
+// search for the first failing one, are the reporter's (series/run/reporter.cpp).
+// An advance says which points it passed and their s: on a stretch, the
+// stretch's s at that n (Step 4); after whole classes walked, the last one's.
 //
 // Step 8: at n = 2^64 - 1 the run is frozen: the next step would add 2^-64,
 // less than half an ulp of any s >= 1, and the extended n stops growing.
@@ -88,8 +77,6 @@ namespace {
 
 namespace rp = report_points;
 
-constexpr std::uint64_t kLastN = UINT64_MAX;  // 2^64 - 1 (Step 8)
-
 // Speed only, none of these carries exactness: where classes are at least this
 // long on average, taking them whole beats stepping (a class costs a division, a
 // step in a block well under a nanosecond).
@@ -97,35 +84,14 @@ constexpr double kStretchWorthIt = 4;
 // From here on the increments are computed ahead of the sum, where the kernels'
 // ratio condition holds (Step 5; tested at run time).
 constexpr std::uint64_t kAheadFrom = 8192;
-// Classes walked in one go before the view is asked whether to refresh.
+// Classes walked in one advance, so that the reporter is asked again in time.
 constexpr std::uint64_t kWalkAtMost = 65536;
-
-// The margin of Step 7. The bound is a double sum of a logarithm below 45, a
-// difference a - s with |a| < 2^31 and s < 64, and their sum near 11356: each
-// rounded once, and log within a few ulps, far less than 2^-20 in all.
-constexpr double kOverflowMargin = 1e-3;
-static_assert(kOverflowMargin > 0x1p-20, "the margin must cover the bound's roundings");
-// ln 2^64 = 44.36: an exponent room beyond this passes every n.
-constexpr double kBeyondLnOf2To64 = 45;
-// exp() of the double room is good to a few ulps; this much lower is safely below.
-constexpr double kBelowExp = 1 - 1e-12;
 
 // The first n from which stretches in the binade of 2^e are long enough: a class
 // lasts about n^2 * ulp steps.
 std::uint64_t stretchesFrom(const Binade& b) {
   return static_cast<std::uint64_t>(std::sqrt(kStretchWorthIt * b.ulpsPerUnit()));
 }
-
-// s along a stretch: after the step to n it is base + ulps + inc (n - from), as
-// bits of doubles (Step 4); inc = 0 for an s that stands.
-struct Line {
-  std::uint64_t base;
-  std::uint64_t from;
-  std::uint64_t ulps;
-  std::uint64_t inc;
-  double operator()(std::uint64_t n) const { return fromBits(base + ulps + inc * (n - from)); }
-  static Line constant(double s) { return {bitsOf(s), 0, 0, 0}; }
-};
 
 // Steps inside one binade up to a limit, their increments computed ahead of the
 // sum (Step 5): blocks whose steps are all sure, and whose sum stays clear of the
@@ -137,9 +103,9 @@ class StepsAhead {
   StepsAhead(const Binade& b, double a, RunPoint from)
       : binade_(b),
         baseBits_(bitsOf(b.base())),
-        aUlps_(a < 2 * b.base() ? bitsOf(a) - baseBits_ : UINT64_MAX),
+        aUlps_(b.boundInUlps(a)),
         n_(from.n),
-        ulps_(bitsOf(from.s) - baseBits_) {}
+        ulps_(b.ulpsOf(from.s)) {}
 
   // Up to n == limit, or to the first step that leaves the binade or passes a.
   void to(std::uint64_t limit) {
@@ -153,9 +119,10 @@ class StepsAhead {
       const int count = static_cast<int>(std::min<std::uint64_t>(blocks, kBatch));
       blockSums_(static_cast<double>(n_ + 1), binade_.ulpsPerUnit(), count, sums);
       for (int b = 0; b < count && left_.n == 0; ++b) {
-        // An unsure block's flag makes `after` fail both tests.
+        // An unsure block's flag makes `after` fail both tests. Every step of a
+        // block starts below the s it ends with, and adds less.
         const std::uint64_t after = ulps_ + sums[b];
-        if (clearOfTop(after) && after <= aUlps_) {
+        if (endsClearOfTop(after) && after <= aUlps_) {
           ulps_ = after;
           n_ += kernels::kBlock;
         } else {
@@ -173,9 +140,6 @@ class StepsAhead {
  private:
   static constexpr int kBatch = 64;  // blocks summed per call of the kernel
 
-  // Every step of a range starts below the s it ends with, and adds less.
-  static bool clearOfTop(std::uint64_t after) { return after + kTopClearance <= kBinadeUlps; }
-
   // The steps to n_ + 1 .. n_ + count, one at a time, until one leaves the
   // binade or passes a.
   void oneByOne(int count) {
@@ -190,7 +154,7 @@ class StepsAhead {
           left_ = {n, s};
           return;
         }
-        ulps_ = bitsOf(s) - baseBits_;
+        ulps_ = binade_.ulpsOf(s);
       } else {
         ulps_ += inc;
       }
@@ -207,10 +171,10 @@ class StepsAhead {
   std::uint64_t sureIncrement(std::uint64_t inc, std::uint64_t n) const {
     if (inc == kernels::kUnsure && binade_.hasClosedForm()) {
       const StepClass c = binade_.classByFormula(n);
-      if (!clearOfTop(ulps_ + static_cast<std::uint64_t>(c.largest()))) return kernels::kUnsure;
+      if (!endsClearOfTop(ulps_ + static_cast<std::uint64_t>(c.largest()))) return kernels::kUnsure;
       inc = static_cast<std::uint64_t>((ulps_ & 1) ? c.fromOdd : c.fromEven);
     }
-    return inc == kernels::kUnsure || !clearOfTop(ulps_ + inc) ? kernels::kUnsure : inc;
+    return inc == kernels::kUnsure || !endsClearOfTop(ulps_ + inc) ? kernels::kUnsure : inc;
   }
 
   const Binade& binade_;
@@ -223,71 +187,32 @@ class StepsAhead {
   RunPoint left_;  // the step that left the binade or passed a; n == 0 for none
 };
 
-class FastRun {
+class FastRun final : public Stepper {
  public:
-  FastRun(double a, int startSeconds, RunView& view, const bool& stop, RunPoint from)
-      : run_{a, startSeconds},
-        a_(a),
-        view_(view),
-        stop_(stop),
-        seesEvery_(view.seesEveryReport()),
-        n_(from.n),
-        s_(from.s),
-        binade_(0) {}
-
-  RunOutcome run();
-
- private:
-  enum class Next { Go, Stopped };
-  // What one advance of the run did: whether s passed a, and whether "Stop" came
-  // with a report on the way.
-  struct Advance {
-    bool finished = false;
-    Next next = Next::Go;
-  };
-  // A stretch taken: how far it went, and the report points it passed.
-  struct Stretch {
-    bool finished;
-    std::uint64_t firstPoint;  // report points by number; none where first > last
-    std::uint64_t lastPoint;
-    Line s;
-  };
+  FastRun(double a, RunPoint from) : a_(a), n_(from.n), s_(from.s), binade_(0) {}
 
   // From n_ to the next place where the run must look: by classes where they
   // are long (Step 4), by steps elsewhere.
-  Advance advance();
-  Advance byClasses();
-  Advance bySteps();
+  Advance advance(const StepLimits& limits) override {
+    REIHE_CHECK(n_ < limits.upTo);
+    if (n_ >= 1) enterBinadeOf(s_);
+    return n_ >= 1 && n_ >= stretchesFrom_ ? byClasses(limits) : bySteps(limits.upTo);
+  }
+  RunPoint at() const override { return {n_, s_}; }
+
+ private:
+  Advance byClasses(const StepLimits& limits);
+  Advance bySteps(std::uint64_t upTo);
   // Exact steps up to n == limit or the finish; true when s passed a.
   bool exactSteps(std::uint64_t limit);
   // The same steps, their increments computed ahead of the sum (Step 5); may
   // stop short of limit where s leaves its binade.
   bool stepsAhead(std::uint64_t limit);
-  // One stretch of equal increments, or its part before the finish.
-  Stretch stretch();
-  // Whole classes one after another while no report is to be shown; false
-  // where the next class must be taken by stretch().
-  bool walk(Next& next);
-  // The largest n up to which report points can be passed over from here
-  // without one whose estimate might overflow.
-  std::uint64_t lastPassableN() const;
-  RunOutcome endFrozen();
-
-  // The run has reached report points first..last (by number), s(n) from `sAt`:
-  // each is shown or passed over as the view wants (Step 6).
-  template <class SAt>
-  Next reachPoints(std::uint64_t first, std::uint64_t last, const SAt& sAt);
-  template <class SAt>
-  Next passOver(std::uint64_t first, std::uint64_t last, const SAt& sAt);
-  template <class SAt>
-  std::uint64_t firstOverflow(std::uint64_t first, std::uint64_t last, const SAt& sAt) const;
-  // Shows the report at n; Stopped when "Stop" came with it.
-  Next showReport(std::uint64_t n, double s);
-  // Before a report that will fail, shows the last point passed over, as a run
-  // that shows every report leaves the boxes.
-  Next showLastBeforeFailing(std::uint64_t n, double s);
-  void writeReport(std::uint64_t n, double s);
-  RunOutcome finish(std::uint64_t n, double s);
+  // One stretch of equal increments, or its part before the finish or upTo.
+  Advance stretch(std::uint64_t upTo);
+  // Whole classes one after another up to n = lastN at most; false where the
+  // next class must be taken by stretch().
+  bool walk(std::uint64_t lastN, Advance& done);
 
   // The binade of s, with what depends on it alone.
   void enterBinadeOf(double s) {
@@ -299,13 +224,8 @@ class FastRun {
     knownClassAt_ = 0;
   }
 
-  const RunSetting run_;
   const double a_;
-  RunView& view_;
-  const bool& stop_;
-  const bool seesEvery_;
   std::uint64_t n_;
-  bool frozen_ = false;
   double s_;
   Binade binade_;
   double top_ = 0;  // 2^(e+1)
@@ -313,65 +233,25 @@ class FastRun {
   // The class of the step to this n, when the last stretch found it.
   std::uint64_t knownClassAt_ = 0;
   StepClass knownClass_{};
-  RunPoint lastPoint_;        // the last report point passed, shown or not
-  std::uint64_t shownN_ = 0;  // the n whose report the boxes show, 0 for none
 };
 
-RunOutcome FastRun::run() {
-  if (stop_) return RunOutcome::Stopped;
-  while (!frozen_) {
-    const Advance step = advance();
-    // The finish test follows the report of the same step: a stop pressed during
-    // the report of the finishing n still lets that step finish.
-    if (step.next == Next::Stopped && !(step.finished && shownN_ == n_)) {
-      return RunOutcome::Stopped;
-    }
-    if (step.finished) return finish(n_, s_);
-    if (n_ == kLastN) frozen_ = true;  // Step 8
-  }
-  return endFrozen();
-}
-
-FastRun::Advance FastRun::advance() {
-  if (n_ >= 1) enterBinadeOf(s_);
-  return n_ >= 1 && n_ >= stretchesFrom_ ? byClasses() : bySteps();
-}
-
-FastRun::Advance FastRun::byClasses() {
+Advance FastRun::byClasses(const StepLimits& limits) {
   Advance done;
-  if (walk(done.next)) return done;
-  const Stretch taken = stretch();
-  done.finished = taken.finished;
-  if (taken.firstPoint <= taken.lastPoint) {
-    done.next = reachPoints(taken.firstPoint, taken.lastPoint, taken.s);
-  }
-  return done;
+  if (walk(limits.passUnseenUpTo, done)) return done;
+  return stretch(limits.upTo);
 }
 
-FastRun::Advance FastRun::bySteps() {
+Advance FastRun::bySteps(std::uint64_t upTo) {
   const std::uint64_t before = n_;
-  std::uint64_t limit = rp::pointAfter(n_);  // kLastN where no point follows
+  std::uint64_t limit = std::min(upTo, rp::pointAfter(n_));  // kLastN where no point follows
   if (n_ >= 1 && stretchesFrom_ > n_) limit = std::min(limit, stretchesFrom_);
   if (n_ < kAheadFrom) limit = std::min(limit, kAheadFrom);
   // The kernels' quotients are exact enough for ratios up to kLargestRatio.
   const bool ahead = n_ >= kAheadFrom &&
                      binade_.ulpsPerUnit() <= kernels::kLargestRatio * static_cast<double>(n_ + 1);
-  Advance done;
-  done.finished = ahead ? stepsAhead(limit) : exactSteps(limit);
+  const bool finished = ahead ? stepsAhead(limit) : exactSteps(limit);
   // The steps end at the next report point at the latest: s there is s_.
-  const std::uint64_t first = rp::countUpTo(before) + 1, last = rp::countUpTo(n_);
-  if (first <= last) done.next = reachPoints(first, last, Line::constant(s_));
-  return done;
-}
-
-RunOutcome FastRun::endFrozen() {
-  // Nothing can change any more: leave the last report point in the boxes.
-  if (lastPoint_.n > 0 && lastPoint_.n != shownN_ &&
-      showReport(lastPoint_.n, lastPoint_.s) == Next::Stopped) {
-    return RunOutcome::Stopped;
-  }
-  ShowFrozen(s_, view_);
-  return RunOutcome::Frozen;
+  return Advance::ofSteps(before, {n_, s_}, finished);
 }
 
 bool FastRun::exactSteps(std::uint64_t limit) {
@@ -390,26 +270,25 @@ bool FastRun::stepsAhead(std::uint64_t limit) {
   return s_ > a_;
 }
 
-FastRun::Stretch FastRun::stretch() {
+Advance FastRun::stretch(std::uint64_t upTo) {
   const Binade& b = binade_;
   const std::uint64_t first = n_ + 1;
   const StepClass c = knownClassAt_ == first ? knownClass_ : b.classOf(first);
   const std::uint64_t base = bitsOf(b.base());
-  const std::uint64_t s0 = bitsOf(s_) - base;  // s in ulps above 2^e
+  const std::uint64_t s0 = b.ulpsOf(s_);  // s in ulps above 2^e
   // After a halfway step s is even, and every later step of the stretch adds the
   // increment of an even s (Step 3).
   const std::uint64_t firstInc = static_cast<std::uint64_t>((s0 & 1) ? c.fromOdd : c.fromEven);
   const std::uint64_t inc = static_cast<std::uint64_t>(c.fromEven);
-  const std::uint64_t clear = static_cast<std::uint64_t>(c.largest()) + kTopClearance;
-  if (s0 + clear > kBinadeUlps) {  // near the top: one exact step across (Step 3)
+  const auto largest = static_cast<std::uint64_t>(c.largest());
+  if (!endsClearOfTop(s0 + largest)) {  // near the top: one exact step across (Step 3)
+    const std::uint64_t before = n_;
     const bool finished = exactSteps(first);
-    const std::uint64_t k = rp::countUpTo(n_);
-    const bool onPoint = k > rp::countUpTo(n_ - 1);
-    return {finished, onPoint ? k : 1, onPoint ? k : 0, Line::constant(s_)};
+    return Advance::ofSteps(before, {n_, s_}, finished);
   }
-  std::uint64_t cap = kLastN;
+  std::uint64_t cap = std::min(kLastN, upTo);
   if (inc > 0) {
-    const std::uint64_t room = kBinadeUlps - clear;  // highest start of a step
+    const std::uint64_t room = kHighestClearUlps - largest;  // highest start of a step
     const std::uint64_t steps = s0 + firstInc > room ? 1 : 2 + (room - s0 - firstInc) / inc;
     if (steps < cap - n_) cap = n_ + steps;
   }
@@ -417,10 +296,10 @@ FastRun::Stretch FastRun::stretch() {
   knownClassAt_ = last < cap ? last + 1 : 0;
 
   // s after the step to n, for n in first..last.
-  const Line s{base, first, s0 + firstInc, inc};
+  const SAlong s{base, first, s0 + firstInc, inc};
   bool finished = false;
   if (a_ < top_) {
-    const std::uint64_t aUlps = bitsOf(a_) - base;  // a >= s here, on the same grid
+    const std::uint64_t aUlps = b.boundInUlps(a_);  // a >= s here, on the same grid
     std::uint64_t finishN = 0;
     if (s0 + firstInc > aUlps) {
       finishN = first;
@@ -433,148 +312,47 @@ FastRun::Stretch FastRun::stretch() {
       knownClassAt_ = 0;
     }
   }
-  const Stretch taken{finished, rp::countUpTo(n_) + 1, rp::countUpTo(last), s};
+  Advance taken;
+  taken.finished = finished;
+  taken.firstPoint = rp::countUpTo(n_) + 1;
+  taken.lastPoint = rp::countUpTo(last);
+  taken.along = s;
   n_ = last;
   s_ = s(last);
+  taken.end = {n_, s_};
   return taken;
 }
 
-bool FastRun::walk(Next& next) {
+bool FastRun::walk(std::uint64_t lastN, Advance& done) {
   const Binade& b = binade_;
   if (b.exponent() < 2 || !b.hasClosedForm()) return false;  // the kernels' condition
-  const std::uint64_t nextPoint = rp::pointAfter(n_);
+  const std::uint64_t before = n_;
   const std::uint64_t base = bitsOf(b.base());
-  WalkLimits limits{kLastN - 1, a_ < top_ ? bitsOf(a_) - base : UINT64_MAX, nextPoint, kWalkAtMost};
-  if (seesEvery_) {  // every report is shown: walk up to the next one
-    if (nextPoint != UINT64_MAX) limits.lastN = nextPoint - 1;
-  } else {
-    // A point the view asks for (the command line's --stop-at) is always shown.
-    const std::uint64_t wanted = view_.reportWantedAt();
-    if (wanted <= rp::point(rp::kLast)) {
-      const std::uint64_t p = rp::point(rp::firstAtOrAfter(wanted));
-      if (p > n_) limits.lastN = std::min(limits.lastN, p - 1);
-    }
-    limits.lastN = std::min(limits.lastN, lastPassableN());
-  }
+  const WalkLimits limits{std::min(kLastN - 1, lastN), b.boundInUlps(a_), rp::pointAfter(n_),
+                          kWalkAtMost};
   if (limits.lastN <= n_) return false;
   const StepClass c = knownClassAt_ == n_ + 1 ? knownClass_ : b.classOf(n_ + 1);
-  WalkPosition at{n_, bitsOf(s_) - base, ClassPlace::of(c)};
+  WalkPosition at{n_, b.ulpsOf(s_), ClassPlace::of(c)};
   PassedPoint passed;
   if (walkClasses(b, at, limits, passed) == 0) return false;
   n_ = at.n;
   s_ = fromBits(base + at.ulps);
   knownClassAt_ = n_ + 1;
   knownClass_ = at.next.stepClass();
+  done.end = {n_, s_};
+  done.alongKnown = false;
   if (passed.n != 0) {
-    lastPoint_ = {passed.n, fromBits(base + passed.ulps)};
-    if (view_.refreshDue()) next = showReport(lastPoint_.n, lastPoint_.s);
+    done.firstPoint = rp::countUpTo(before) + 1;
+    done.lastPoint = rp::countUpTo(passed.n);
+    done.lastPassed = {passed.n, fromBits(base + passed.ulps)};
   }
   return true;
 }
 
-std::uint64_t FastRun::lastPassableN() const {
-  // The test of firstOverflow() solved for n: ln n + (a - s) below the limit.
-  const double room = kOverflowingExponentAbout - kOverflowMargin - (a_ - s_);
-  if (room <= 0) return 0;
-  if (room >= kBeyondLnOf2To64) return UINT64_MAX;
-  const double n = std::exp(room) * kBelowExp;
-  return n >= 0x1p64 ? UINT64_MAX : static_cast<std::uint64_t>(n);
-}
-
-template <class SAt>
-FastRun::Next FastRun::reachPoints(std::uint64_t first, std::uint64_t last, const SAt& sAt) {
-  if (seesEvery_) {
-    for (std::uint64_t k = first; k <= last; ++k) {
-      const std::uint64_t n = rp::point(k);
-      if (showReport(n, sAt(n)) == Next::Stopped) return Next::Stopped;
-    }
-    return Next::Go;
-  }
-  // The points the view asks for (the command line's --stop-at) are always
-  // shown; the view may ask for the next one after each.
-  while (first <= last) {
-    const std::uint64_t wanted = view_.reportWantedAt();
-    const std::uint64_t k = wanted <= rp::point(last) ? rp::firstAtOrAfter(wanted) : 0;
-    if (k < first) return passOver(first, last, sAt);
-    if (k > first && passOver(first, k - 1, sAt) == Next::Stopped) return Next::Stopped;
-    const std::uint64_t n = rp::point(k);
-    if (showReport(n, sAt(n)) == Next::Stopped) return Next::Stopped;
-    first = k + 1;
-  }
-  return Next::Go;
-}
-
-template <class SAt>
-FastRun::Next FastRun::passOver(std::uint64_t first, std::uint64_t last, const SAt& sAt) {
-  if (const std::uint64_t k = firstOverflow(first, last, sAt)) {
-    const std::uint64_t n = rp::point(k);
-    if (k > first) {
-      const std::uint64_t before = rp::point(k - 1);
-      lastPoint_ = {before, sAt(before)};
-    }
-    return showReport(n, sAt(n));  // throws EOverflow, unless "Stop" came first
-  }
-  const std::uint64_t n = rp::point(last);
-  lastPoint_ = {n, sAt(n)};
-  return view_.refreshDue() ? showReport(lastPoint_.n, lastPoint_.s) : Next::Go;
-}
-
-// The first report point in first..last whose estimate overflows, 0 if none
-// (Step 7).
-template <class SAt>
-std::uint64_t FastRun::firstOverflow(std::uint64_t first, std::uint64_t last,
-                                     const SAt& sAt) const {
-  const auto overflowsAt = [&](std::uint64_t k) {
-    const std::uint64_t n = rp::point(k);
-    return estimateOverflows(a_, n, sAt(n));
-  };
-  const std::uint64_t nFirst = rp::point(first), nLast = rp::point(last);
-  const double sFirst = sAt(nFirst);
-  const double bound = std::log(static_cast<double>(nLast)) + (a_ - sFirst);
-  if (bound < kOverflowingExponentAbout - kOverflowMargin) return 0;
-  if (first == last) return overflowsAt(first) ? first : 0;
-  if (sAt(nLast) == sFirst) {
-    // s stands still: the estimate grows with n, the first overflow is a bisection.
-    return overflowsAt(last) ? firstWhere(first, last, overflowsAt) : 0;
-  }
-  const std::uint64_t mid = first + (last - first) / 2;
-  if (const std::uint64_t k = firstOverflow(first, mid, sAt)) return k;
-  return firstOverflow(mid + 1, last, sAt);
-}
-
-FastRun::Next FastRun::showReport(std::uint64_t n, double s) {
-  if (showLastBeforeFailing(n, s) == Next::Stopped) return Next::Stopped;
-  writeReport(n, s);
-  return stop_ ? Next::Stopped : Next::Go;
-}
-
-FastRun::Next FastRun::showLastBeforeFailing(std::uint64_t n, double s) {
-  if (lastPoint_.n > 0 && lastPoint_.n < n && lastPoint_.n != shownN_ &&
-      estimateOverflows(a_, n, s)) {
-    writeReport(lastPoint_.n, lastPoint_.s);
-    if (stop_) return Next::Stopped;
-  }
-  return Next::Go;
-}
-
-void FastRun::writeReport(std::uint64_t n, double s) {
-  shownN_ = 0;  // a failing report writes only En and Es
-  ShowProgress(run_, {n, s}, view_);
-  shownN_ = n;
-  lastPoint_ = {n, s};
-}
-
-RunOutcome FastRun::finish(std::uint64_t n, double s) {
-  if (showLastBeforeFailing(n, s) == Next::Stopped) return RunOutcome::Stopped;
-  ShowFinish(run_, {n, s}, view_);
-  return RunOutcome::Finished;
-}
-
 }  // namespace
 
-RunOutcome runFast(double a, int startSeconds, RunView& view, const bool& stopRequested,
-                   RunPoint from) {
-  return FastRun(a, startSeconds, view, stopRequested, from).run();
+std::unique_ptr<Stepper> fastRun(double a, RunPoint from) {
+  return std::make_unique<FastRun>(a, from);
 }
 
 }  // namespace series

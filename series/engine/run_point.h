@@ -1,5 +1,5 @@
 #pragma once
-// What a run is at a moment, and what stays fixed while it runs.
+// What a run is at a moment.
 
 #include <cstdint>
 
@@ -9,12 +9,6 @@ namespace series {
 struct RunPoint {
   std::uint64_t n = 0;
   double s = 0;
-};
-
-// What a run keeps from its start: the bound and the time of day it began.
-struct RunSetting {
-  double a;
-  int startSeconds;
 };
 
 }  // namespace series

@@ -16,9 +16,8 @@ namespace series {
 inline constexpr double kNeverReached = 40;
 
 // The run's points after the steps to each n of `at` (ascending, each >= 1), for
-// the bound a: as far as the run goes (it ends at its finish). Report points come
-// from the run's own reports; other n from exact steps after the report point
-// before them (fast for report points and for n below 10^7).
+// the bound a: as far as the run goes (it ends at its finish). One fast run
+// (series/engine/fast_run.h) advanced from each n to the next.
 std::vector<RunPoint> pointsOfRun(const std::vector<std::uint64_t>& at, double a = kNeverReached);
 
 // The finishing point of the run for a; none where s never passes a.

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "series/numbers/bits.h"
+#include "series/numbers/checked.h"
 
 namespace series {
 
@@ -48,6 +49,14 @@ inline constexpr std::uint64_t kBinadeUlps = kHiddenBit;  // 2^52 doubles in a b
 // A step taken in bulk starts at least its largest increment plus this many ulps
 // below 2^(e+1): s + 1/n then stays below it, where the extended grid coarsens.
 inline constexpr std::uint64_t kTopClearance = 2;
+// The highest s, in ulps above 2^e, that a step taken in bulk may end with.
+inline constexpr std::uint64_t kHighestClearUlps = kBinadeUlps - kTopClearance;
+// Whether a step (or a run of steps, each adding less than the whole and starting
+// below its end) that ends with s = `ulpsAfter` ulps above 2^e stays clear of the
+// top; for a step still to be taken, its start plus its largest increment.
+inline constexpr bool endsClearOfTop(std::uint64_t ulpsAfter) {
+  return ulpsAfter <= kHighestClearUlps;
+}
 
 // The closed-form divisors: the class of m ulps (m >= 1) ends at N / classDivisor(m),
 // the halfway class after it at N / (classDivisor(m) - 2).
@@ -61,6 +70,19 @@ class Binade {
   int exponent() const { return exponent_; }
   double base() const { return base_; }                // 2^e
   double ulpsPerUnit() const { return ulpsPerUnit_; }  // 2^(52 - e) = 1 / ulp
+  // s = 2^e + ulpsOf(s) ulp, for an s of this binade.
+  std::uint64_t ulpsOf(double s) const {
+    REIHE_CHECK(s >= base_ && s < 2 * base_);
+    return bitsOf(s) - bitsOf(base_);
+  }
+  // A bound a >= 2^e in ulps above 2^e, on the grid of s: s > a exactly where
+  // ulpsOf(s) > boundInUlps(a). UINT64_MAX for an a beyond the binade, which no
+  // s of it passes.
+  std::uint64_t boundInUlps(double a) const {
+    if (!(a < 2 * base_)) return UINT64_MAX;
+    REIHE_CHECK(a >= base_);
+    return bitsOf(a) - bitsOf(base_);
+  }
 
   // The increments of the step to n, found by taking that step from 2^e and from
   // 2^e + ulp: exact by construction for every s of the binade whose extended sum

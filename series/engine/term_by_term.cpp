@@ -41,9 +41,9 @@ class StepsInBinade {
       : binade_(std::ilogb(from.s)),
         baseBits_(bitsOf(binade_.base())),
         n_(from.n),
-        ulps_(bitsOf(from.s) - baseBits_),
-        aUlps_(a < 2 * binade_.base() ? bitsOf(a) - baseBits_ : UINT64_MAX),
-        highest_(std::min(aUlps_, kBinadeUlps - kTopClearance)) {}
+        ulps_(binade_.ulpsOf(from.s)),
+        aUlps_(binade_.boundInUlps(a)),
+        highest_(std::min(aUlps_, kHighestClearUlps)) {}
 
   // Whether the kernels' conditions hold from `from` on, up to kLastAheadN.
   static bool canTake(RunPoint from) {
@@ -84,8 +84,8 @@ class StepsInBinade {
       if (i == count) continue;
       const std::uint64_t inc = incs[i];
       if (inc != kn::kUnsure) {
-        if (ulps_ + inc + kTopClearance > kBinadeUlps) return false;  // an exact step next
-        ulps_ += inc;                                                 // past a
+        if (!endsClearOfTop(ulps_ + inc)) return false;  // an exact step next
+        ulps_ += inc;                                    // past a
         n_ += 1;
         return true;
       }
@@ -110,7 +110,7 @@ class StepsInBinade {
     const auto even = static_cast<std::uint64_t>(c.fromEven);
     const auto odd = static_cast<std::uint64_t>(c.fromOdd);
     while (n_ < last) {
-      if (ulps_ + largest + kTopClearance > kBinadeUlps) return Taken::NeedsExactStep;
+      if (!endsClearOfTop(ulps_ + largest)) return Taken::NeedsExactStep;
       ulps_ += (ulps_ & 1) ? odd : even;
       n_ += 1;
       if (ulps_ > aUlps_) return Taken::PassedA;

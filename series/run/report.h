@@ -9,6 +9,12 @@
 
 namespace series {
 
+// What a run keeps from its start: the bound and the time of day it began.
+struct RunSetting {
+  double a;
+  int startSeconds;
+};
+
 // ln n + (a - s), each operation rounded to the extended format.
 Extended estimateExponent(double a, std::uint64_t n, double s);
 // n * e^(a - s), evaluated as exp(ln n + (a - s)) in extended precision: the n at

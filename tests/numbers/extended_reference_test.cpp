@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "numbers/format_reference.h"
-#include "series/engine/fast_run.h"
+#include "series/run/series_run.h"
 #include "series/numbers/decimal_digits.h"
 #include "series/numbers/extended.h"
 #include "series/numbers/format.h"

@@ -20,7 +20,7 @@ using testing_support::spelledName;
 
 RunOutcome run(FakeView& view) {
   bool stop = false;
-  return series::runSeries(view, stop);
+  return series::runSeries(view, stop).outcome;
 }
 
 struct FinishCase {
@@ -143,6 +143,40 @@ TEST(SeriesRun, StopAtAReportEndsSilentlyAfterIt) {
   EXPECT_EQ(view.reports[9].En, " 10 000 000");
   EXPECT_EQ(view.text(Box::En), " 20 000 000");
   EXPECT_TRUE(view.messages.empty());
+}
+
+// Where each way of running says it ended: the finish, the report with which
+// "Stop" came, n = 2^64 - 1; the views take the finishing n from here.
+TEST(SeriesRun, TheEndNamesTheLastPointOfEveryRun) {
+  using Run = series::RunEnd (*)(double, int, series::RunView&, const bool&, series::RunPoint);
+  for (const Run run : {series::runPlainSteps, series::runStepByStep, series::runFast}) {
+    for (const bool every : {true, false}) {
+      SCOPED_TRACE(every ? "every report" : "some reports");
+      FakeView view;
+      view.everyReport = every;
+      bool stop = false;
+      const series::RunEnd finished = run(15, 0, view, stop, {});
+      EXPECT_EQ(finished.outcome, RunOutcome::Finished);
+      EXPECT_EQ(finished.last.n, 1'835'421u);
+      EXPECT_EQ(finished.last.s, series::exactStepsUpTo({}, 1'835'421, 15).s);
+
+      view.wantedAt = 3'000'000;  // a view that sees only some reports still sees this one
+      view.onReport = [&](const ReportRecord& r) { stop = r.n >= 3'000'000; };
+      const series::RunEnd stopped = run(40, 0, view, stop, {});
+      EXPECT_EQ(stopped.outcome, RunOutcome::Stopped);
+      EXPECT_EQ(stopped.last.n, 3'000'000u);
+      EXPECT_EQ(stopped.last.s, series::exactStepsUpTo({}, 3'000'000, 40).s);
+    }
+  }
+  FakeView quiet;
+  quiet.everyReport = false;
+  const bool stop = false;
+  const series::RunEnd frozen = series::runFast(40, 0, quiet, stop);
+  EXPECT_EQ(frozen.outcome, RunOutcome::Frozen);
+  EXPECT_EQ(frozen.last.n, UINT64_MAX);
+  FakeView rejected("x");
+  bool unused = false;
+  EXPECT_EQ(series::runSeries(rejected, unused).last.n, 0u);
 }
 
 TEST(SeriesRun, OverflowLeavesEstimateAndTimeAsTheyWere) {

@@ -17,7 +17,7 @@
 namespace testing_support {
 
 // series::runPlainSteps or series::runFast.
-using Engine = series::RunOutcome (*)(double a, int startSeconds, series::RunView& view,
+using Engine = series::RunEnd (*)(double a, int startSeconds, series::RunView& view,
                                       const bool& stopRequested, series::RunPoint from);
 
 struct Trace {
@@ -31,7 +31,7 @@ inline Trace trace(Engine engine, double a, series::RunPoint from = {},
   FakeView view;
   bool stop = false;
   view.onReport = [&](const ReportRecord& r) { stop = r.n >= stopAt; };
-  const series::RunOutcome outcome = engine(a, 0, view, stop, from);
+  const series::RunOutcome outcome = engine(a, 0, view, stop, from).outcome;
   return {outcome, view.reports};
 }
 
