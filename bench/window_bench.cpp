@@ -7,8 +7,8 @@
 #include <QApplication>
 
 #include "null_view.h"
-#include "series/run/series_run.h"
 #include "series/engine/term_by_term.h"
+#include "series/run/series_run.h"
 #include "ui/Unit1.h"
 #include "ui/message_boxes.h"
 

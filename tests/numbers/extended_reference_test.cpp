@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "numbers/format_reference.h"
-#include "series/run/series_run.h"
 #include "series/numbers/decimal_digits.h"
 #include "series/numbers/extended.h"
 #include "series/numbers/format.h"
 #include "series/numbers/log_exp.h"
+#include "series/run/series_run.h"
 #include "support/fake_view.h"
 
 namespace {

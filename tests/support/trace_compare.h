@@ -18,7 +18,7 @@ namespace testing_support {
 
 // series::runPlainSteps or series::runFast.
 using Engine = series::RunEnd (*)(double a, int startSeconds, series::RunView& view,
-                                      const bool& stopRequested, series::RunPoint from);
+                                  const bool& stopRequested, series::RunPoint from);
 
 struct Trace {
   series::RunOutcome outcome;
