@@ -47,7 +47,6 @@ struct Advance {
   RunPoint lastPassed;
 
   bool passedPoints() const { return firstPoint <= lastPoint; }
-  double sAt(std::uint64_t n) const { return along(n); }
 
   // An advance from n = `before` to `end` that ended at or before the next report
   // point: s at a point passed is end's.

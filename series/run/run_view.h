@@ -39,10 +39,11 @@ class RunView {
   // A modal message; returns once the user has closed it.
   virtual void showMessage(std::string_view text) = 0;
 
-  // Which report points the view sees. One that sees every report gets each one
-  // written and dispatched; any other lets the run pass over report points in
-  // bulk and shows only the final report, a failing one (with the one before it),
-  // the first at or after reportWantedAt(), and whenever refreshDue() says so.
+  // Which report points the view wishes to see; the reporter (reporter.h)
+  // decides from these. One that sees every report gets each one written and
+  // dispatched; any other lets the run pass over report points in bulk and is
+  // shown only the final report, a failing one (with the one before it), the
+  // first at or after reportWantedAt(), and one whenever refreshDue() says so.
   virtual bool seesEveryReport() const { return true; }
   // Asked each time the run has passed report points: show the latest one now?
   virtual bool refreshDue() { return false; }
