@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "series/numbers/errors.h"
 #include "series/numbers/parse.h"
 
 namespace cli {

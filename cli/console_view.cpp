@@ -3,7 +3,7 @@
 #include "cli/raw_format.h"
 #include "cli/signals.h"
 #include "series/engine/report_points.h"
-#include "series/numbers/errors.h"
+#include "series/run/errors.h"
 #include "series/run/local_clock.h"
 
 namespace cli {

@@ -9,7 +9,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/line_writer.h"
-#include "series/numbers/errors.h"
+#include "series/run/errors.h"
 #include "series/run/run_view.h"
 #include "series/run/series_run.h"
 

@@ -12,9 +12,9 @@
 #include "cli/console_view.h"
 #include "cli/line_writer.h"
 #include "cli/signals.h"
-#include "series/numbers/errors.h"
 #include "series/numbers/parse.h"
 #include "series/run/decimal_separator.h"
+#include "series/run/errors.h"
 #include "series/run/series_run.h"
 #include "series/run/texts.h"
 #if REIHE_WITH_HARMONIC

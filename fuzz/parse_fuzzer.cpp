@@ -5,7 +5,6 @@
 #include <regex>
 #include <string>
 
-#include "series/numbers/errors.h"
 #include "series/numbers/parse.h"
 
 namespace {

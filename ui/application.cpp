@@ -5,7 +5,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 
-#include "series/numbers/errors.h"
+#include "series/run/errors.h"
 #include "ui/message_boxes.h"
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {

@@ -21,7 +21,7 @@
 #endif
 #include "series/engine/report_points.h"
 #include "series/engine/term_by_term.h"
-#include "series/numbers/errors.h"
+#include "series/run/errors.h"
 #include "series/run/local_clock.h"
 #include "series/run/run_view.h"
 #include "series/run/series_run.h"

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "series/numbers/errors.h"
-
 namespace series {
 namespace {
 

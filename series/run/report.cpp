@@ -1,8 +1,8 @@
 #include "series/run/report.h"
 
-#include "series/numbers/errors.h"
 #include "series/numbers/format.h"
 #include "series/numbers/log_exp.h"
+#include "series/run/errors.h"
 #include "series/run/texts.h"
 
 namespace series {

@@ -3,7 +3,6 @@
 #include "series/engine/fast_run.h"
 #include "series/engine/step.h"
 #include "series/engine/term_by_term.h"
-#include "series/numbers/errors.h"
 #include "series/numbers/parse.h"
 #include "series/run/reporter.h"
 #include "series/run/texts.h"

@@ -8,7 +8,7 @@
 #include <ostream>
 
 #include "series/engine/step.h"
-#include "series/numbers/errors.h"
+#include "series/run/errors.h"
 #include "series/run/report.h"
 #include "series/run/series_run.h"
 #include "support/fake_view.h"

@@ -4,7 +4,6 @@
 
 #include <ostream>
 
-#include "series/numbers/errors.h"
 #include "support/test_names.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "series/engine/step.h"
-#include "series/numbers/errors.h"
+#include "series/run/errors.h"
 #include "series/run/texts.h"
 #include "support/fake_view.h"
 #include "support/test_names.h"

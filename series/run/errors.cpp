@@ -1,4 +1,4 @@
-#include "series/numbers/errors.h"
+#include "series/run/errors.h"
 
 #include "series/run/texts.h"
 

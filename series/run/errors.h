@@ -1,6 +1,7 @@
 #pragma once
-// The two failures a run can meet. The run catches EConvertError itself (rejected
-// input); EOverflow leaves the run and is shown by whoever started it.
+// The failure a run can meet at a report: EOverflow leaves the run and is shown
+// by whoever started it. (Rejected input, EConvertError, is caught by the run
+// itself: series/numbers/parse.h.)
 
 #include <cstdint>
 #include <stdexcept>
@@ -8,12 +9,6 @@
 #include <string_view>
 
 namespace series {
-
-// The input text is not a 32-bit whole number.
-class EConvertError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The estimate exceeded the largest extended value, at the report of n and s.
 class EOverflow : public std::runtime_error {
