@@ -30,7 +30,8 @@ const char* const kHelpText =
     "Options with a value also take it as --stop-at=N.\n"
     "Exit status: 0 finished or stopped, 1 the estimate overflowed, 2 the bound is\n"
     "not a 32-bit whole number or a usage error, 3 the run can no longer change,\n"
-    "4 the output could not be written.\n";
+    "4 the output could not be written.\n"
+    "The whole reference: man reihe-cli\n";
 
 namespace {
 
