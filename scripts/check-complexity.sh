@@ -32,8 +32,7 @@ mapfile -t skipped < <(comm -23 <(printf '%s\n' "${sources[@]}") <(printf '%s\n'
 ((${#checked[@]})) || { echo "check-complexity: nothing to check in ${folders[*]}" >&2; exit 1; }
 
 # Headers count where a checked file includes them; each is reported once.
-escaped_root=$(sed 's/[][\.*^$+?(){}|/]/\\&/g' <<<"$root")
-header_filter="^$escaped_root/($(IFS='|'; echo "${folders[*]}"))/"
+header_filter="^$root/($(IFS='|'; echo "${folders[*]}"))/"
 config="{CheckOptions: [
   {key: readability-function-cognitive-complexity.Threshold, value: $threshold},
   {key: readability-function-cognitive-complexity.DescribeBasicIncrements, value: false}]}"
@@ -49,17 +48,16 @@ if ((status != 0 && status != 123)); then
 fi
 
 # A file clang cannot compile would pass unseen: that is a failure of its own.
-errors=$(grep -E '^[^ ]+:[0-9]+:[0-9]+: error:' <<<"$output" || true)
-warnings=$(grep -E 'warning: .*cognitive complexity of [0-9]+' <<<"$output" || true)
-found=
-if [[ -n $warnings ]]; then
-  found=$(sed -E "s#^$escaped_root/##; s#^([^:]+):([0-9]+):[0-9]+: warning: (function '([^']+)'|(lambda)) has cognitive complexity of ([0-9]+).*#\1:\2: \4\5 (\6)#" <<<"$warnings" | sort -t: -k1,1 -k2,2n -u)
-fi
+output=${output//$root\//}
+errors=$(grep -E '^[^ ]+:[0-9]+:[0-9]+: error:' <<<"$output" | sort -u || true)
 if [[ -n $errors ]]; then
   echo "check-complexity: clang-tidy could not compile:" >&2
-  sed "s#^$escaped_root/##" <<<"$errors" | sort -u >&2
+  echo "$errors" >&2
   exit 1
 fi
+# path:line:column: warning: function 'name' has cognitive complexity of N (threshold 25)
+found=$(sed -nE "s#^([^:]+):([0-9]+):[0-9]+: warning: (function '([^']+)'|(lambda)) has cognitive complexity of ([0-9]+).*#\1:\2: \4\5 (\6)#p" <<<"$output" |
+  sort -t: -k1,1 -k2,2n -u)
 if [[ -n $found ]]; then
   echo "check-complexity: $(wc -l <<<"$found") functions above cognitive complexity $threshold:" >&2
   echo "$found" >&2
