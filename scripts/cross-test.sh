@@ -6,13 +6,14 @@
 #   i386     32-bit x86 as Debian builds it: x87 doubles (FLT_EVAL_METHOD 2)
 #   s390x    big-endian
 #   riscv64  64-bit RISC-V
-# Each machine's test preset chooses its tests by label (CMakePresets.json): the
-# kernels and reihe-cli's outputs against the native build/cli/reihe-cli
-# (tests/cli/native_compare_test.sh: the golden test's runs and more) everywhere, the
-# step where there is no __int128 or the bytes run the other way, the locale's test
-# on big-endian s390x; aarch64 runs the rest of the core, the command line and the
-# golden test too. The fast run held to the plain loop over 10^7 steps and more,
-# about 100 times slower under the emulator, runs natively only.
+# Each machine's test preset chooses its tests by label (CMakePresets.json,
+# docs/testing.md): the kernels and reihe-cli's outputs against the native
+# build/cli/reihe-cli (tests/cli/native_compare_test.sh: the golden test's runs and
+# more) everywhere, the step where there is no __int128 or the bytes run the other
+# way, the locale's test on big-endian s390x; aarch64 runs the rest of the core, the
+# command line and the golden test too. No machine runs the tests labelled slow
+# (seconds natively, about 100 times that under the emulator), nor aarch64 the
+# comparisons with the plain loop (plain_loop): those run natively only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 machines=(aarch64 armhf i386 s390x riscv64)

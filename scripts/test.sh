@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the C++ layout, builds, and runs every test:
-# the release build, then the core, command-line and window tests again under
+# Installs what is missing, checks the C++ layout, builds, checks that no function
+# is too complex to follow (scripts/check-complexity.sh), and runs every test: the
+# release build, then the core, command-line and window tests again under
 # ASan + UBSan, then the web page in a browser, then the core and command-line
 # tests built for aarch64 under qemu, then the fuzzers.
 set -euo pipefail
@@ -8,6 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/check-format.sh"
 "$root/scripts/build.sh"
+"$root/scripts/check-complexity.sh"
 cd "$root"
 ctest --preset release -j"$(nproc)"
 
