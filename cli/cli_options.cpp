@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/output_format.h"
 #include "series/numbers/errors.h"
 #include "series/numbers/parse.h"
 
@@ -63,11 +64,16 @@ std::int32_t parseTableBound(std::string_view text) {
   }
 }
 
-Format parseFormat(std::string_view text) {
-  if (text == "text") return Format::Text;
-  if (text == "csv") return Format::Csv;
-  if (text == "json") return Format::Json;
-  throw UsageError{"--format needs text, csv or json, not '" + std::string(text) + "'"};
+std::string parseFormat(std::string_view text) {
+  const std::vector<std::string_view>& names = formatNames();
+  if (std::find(names.begin(), names.end(), text) != names.end()) return std::string(text);
+  // "text, csv or json"
+  std::string choice;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) choice += i + 1 == names.size() ? " or " : ", ";
+    choice += names[i];
+  }
+  throw UsageError{"--format needs " + choice + ", not '" + std::string(text) + "'"};
 }
 
 // What a command line asks for: a run, unless one of these options comes first.
