@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/output_format.h"
 #include "series/numbers/parse.h"
 
 namespace cli {
@@ -63,11 +64,16 @@ std::int32_t parseTableBound(std::string_view text) {
   }
 }
 
-Format parseFormat(std::string_view text) {
-  if (text == "text") return Format::Text;
-  if (text == "csv") return Format::Csv;
-  if (text == "json") return Format::Json;
-  throw UsageError{"--format needs text, csv or json, not '" + std::string(text) + "'"};
+std::string parseFormat(std::string_view text) {
+  const std::vector<std::string_view>& names = formatNames();
+  if (std::find(names.begin(), names.end(), text) != names.end()) return std::string(text);
+  // "text, csv or json"
+  std::string choice;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) choice += i + 1 == names.size() ? " or " : ", ";
+    choice += names[i];
+  }
+  throw UsageError{"--format needs " + choice + ", not '" + std::string(text) + "'"};
 }
 
 // What a command line asks for: a run, unless one of these options comes first.
@@ -120,91 +126,138 @@ void checkOptionsOfMode(const std::vector<std::string_view>& given, bool haveBou
   if (mode.takesBound && !haveBound) throw UsageError{"no bound given"};
 }
 
-}  // namespace
+// The command line, read an argument at a time.
+class ArgumentReader {
+ public:
+  ArgumentReader(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
-Options parseOptions(int argc, char** argv) {
-  Options options;
-  bool haveBound = false;
-  bool optionsEnded = false;
-  bool haveStopAt = false, haveEvery = false, haveFormat = false, haveTable = false,
-       havePlot = false;
-  std::vector<std::string_view> given;  // the options' names, as they came
-  const auto isOption = [&](std::string_view arg) {
-    return !optionsEnded && arg.size() > 1 && arg.front() == '-' && !startsWithDigit(arg.substr(1));
-  };
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+  Options read() {
+    for (i_ = 1; i_ < argc_; ++i_) readArgument(argv_[i_]);
+    checkOptionsOfMode(given_, haveBound_);
+    return options_;
+  }
+
+ private:
+  bool isOption(std::string_view arg) const {
+    return !optionsEnded_ && arg.size() > 1 && arg.front() == '-' &&
+           !startsWithDigit(arg.substr(1));
+  }
+
+  void readArgument(std::string_view arg) {
     if (!isOption(arg)) {
-      if (haveBound) throw UsageError{"more than one bound"};
-      options.bound = arg;
-      haveBound = true;
-      continue;
+      if (haveBound_) throw UsageError{"more than one bound"};
+      options_.bound = arg;
+      haveBound_ = true;
+      return;
     }
     if (arg == "--") {
-      optionsEnded = true;
-      continue;
+      optionsEnded_ = true;
+      return;
     }
     // --name=value or --name value for the options that take one.
     const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
-    const std::string_view name = arg.substr(0, equals);
-    const bool inlineValue = equals != std::string_view::npos;
-    const auto value = [&]() -> std::string_view {
-      if (inlineValue) return arg.substr(equals + 1);
-      if (i + 1 >= argc) throw UsageError{std::string(name) + " needs a value"};
-      return argv[++i];
-    };
-    const auto once = [&](bool& seen) {
-      if (seen) throw UsageError{std::string(name) + " given twice"};
-      seen = true;
-    };
-    given.push_back(name);
-    if (name == "--stop-at") {
-      once(haveStopAt);
-      options.stopAt = parseCount(name, value());
-    } else if (name == "--every") {
-      once(haveEvery);
-      const std::string_view text = value();
-      options.every = parseCount(name, text);
-      if (options.every == 0) {
-        throw UsageError{"--every needs a whole number of at least 1, not '" + std::string(text) +
-                         "'"};
-      }
-    } else if (name == "--format") {
-      once(haveFormat);
-      options.format = parseFormat(value());
-    } else if (name == "--plot") {
-      once(havePlot);
-      // An option in its place is a forgotten name (write ./--quiet for that file).
-      if (!inlineValue && i + 1 < argc && isOption(argv[i + 1])) {
-        throw UsageError{"--plot needs a file name, not the option " + std::string(argv[i + 1])};
-      }
-      options.plotFile = std::string(value());
-      if (options.plotFile->empty()) throw UsageError{"--plot needs a file name"};
-    } else if (name == "--table" && !inlineValue) {
-      once(haveTable);
-      if (i + 2 >= argc) throw UsageError{"--table needs two bounds: --table A1 A2"};
-      const std::int32_t from = parseTableBound(argv[++i]);
-      const std::int32_t to = parseTableBound(argv[++i]);
-      if (from > to) throw UsageError{"--table needs A1 <= A2"};
-      options.table = std::pair{from, to};
-    } else if (inlineValue) {
-      throw UsageError{std::string(name) + " takes no value"};
-    } else if (arg == "--compare") {
-      options.compare = true;
+    name_ = arg.substr(0, equals);
+    inlineValue_ = equals != std::string_view::npos;
+    value_ = inlineValue_ ? arg.substr(equals + 1) : std::string_view();
+    given_.push_back(name_);
+    if (!readOptionWithValue()) readFlag(arg);
+  }
+
+  // The option's value: after its '=', else the next argument.
+  std::string_view value() {
+    if (inlineValue_) return value_;
+    if (i_ + 1 >= argc_) throw UsageError{std::string(name_) + " needs a value"};
+    return argv_[++i_];
+  }
+
+  void once(bool& seen) const {
+    if (seen) throw UsageError{std::string(name_) + " given twice"};
+    seen = true;
+  }
+
+  // False where the option takes no value.
+  bool readOptionWithValue() {
+    if (name_ == "--stop-at") {
+      once(haveStopAt_);
+      options_.stopAt = parseCount(name_, value());
+    } else if (name_ == "--every") {
+      readEvery();
+    } else if (name_ == "--format") {
+      once(haveFormat_);
+      options_.format = parseFormat(value());
+    } else if (name_ == "--plot") {
+      readPlot();
+    } else if (name_ == "--table" && !inlineValue_) {
+      readTable();
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  void readEvery() {
+    once(haveEvery_);
+    const std::string_view text = value();
+    options_.every = parseCount(name_, text);
+    if (options_.every == 0) {
+      throw UsageError{"--every needs a whole number of at least 1, not '" + std::string(text) +
+                       "'"};
+    }
+  }
+
+  void readPlot() {
+    once(havePlot_);
+    // An option in its place is a forgotten name (write ./--quiet for that file).
+    if (!inlineValue_ && i_ + 1 < argc_ && isOption(argv_[i_ + 1])) {
+      throw UsageError{"--plot needs a file name, not the option " + std::string(argv_[i_ + 1])};
+    }
+    options_.plotFile = std::string(value());
+    if (options_.plotFile->empty()) throw UsageError{"--plot needs a file name"};
+  }
+
+  void readTable() {
+    once(haveTable_);
+    if (i_ + 2 >= argc_) throw UsageError{"--table needs two bounds: --table A1 A2"};
+    const std::int32_t from = parseTableBound(argv_[++i_]);
+    const std::int32_t to = parseTableBound(argv_[++i_]);
+    if (from > to) throw UsageError{"--table needs A1 <= A2"};
+    options_.table = std::pair{from, to};
+  }
+
+  void readFlag(std::string_view arg) {
+    if (inlineValue_) throw UsageError{std::string(name_) + " takes no value"};
+    if (arg == "--compare") {
+      options_.compare = true;
     } else if (arg == "--quiet") {
-      options.quiet = true;
+      options_.quiet = true;
     } else if (arg == "--step-by-step") {
-      options.pace = series::Pace::StepByStep;
+      options_.pace = series::Pace::StepByStep;
     } else if (arg == "--help" || arg == "-h") {
-      options.help = true;
+      options_.help = true;
     } else if (arg == "--version") {
-      options.version = true;
+      options_.version = true;
     } else {
       throw UsageError{"unknown option " + std::string(arg)};
     }
   }
-  checkOptionsOfMode(given, haveBound);
-  return options;
-}
+
+  int argc_;
+  char** argv_;
+  int i_ = 1;
+  Options options_;
+  bool haveBound_ = false;
+  bool optionsEnded_ = false;
+  bool haveStopAt_ = false, haveEvery_ = false, haveFormat_ = false, haveTable_ = false,
+       havePlot_ = false;
+  std::vector<std::string_view> given_;  // the options' names, as they came
+  // The option being read.
+  std::string_view name_;
+  bool inlineValue_ = false;
+  std::string_view value_;
+};
+
+}  // namespace
+
+Options parseOptions(int argc, char** argv) { return ArgumentReader(argc, argv).read(); }
 
 }  // namespace cli

@@ -9,16 +9,13 @@
 
 namespace cli {
 
-// What the reports are printed as: the boxes' texts, or raw values for scripts.
-enum class Format { Text, Csv, Json };
-
 struct Options {
   bool quiet = false;
   bool help = false;
   bool version = false;
   std::optional<std::uint64_t> stopAt;  // press "Stop" at the first report with n >= this
   std::uint64_t every = 1;              // print only every this-th report point
-  Format format = Format::Text;
+  std::string format = "text";          // the output format's name (cli/output_format.h)
   series::Pace pace = series::Pace::FastForward;
   std::string bound;                                           // the text of the input box
   bool compare = false;                                        // the mathematical n after the run

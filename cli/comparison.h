@@ -1,26 +1,29 @@
 #pragma once
-// What the numbers mean: the run's n beside the mathematical one, the least k with
-// 1 + 1/2 + ... + 1/k > a (--compare, --table).
+// What the mathematics says of a bound beside this arithmetic's run (--compare,
+// --table): computed where the mathematics is built (cli/mathematics.h), written by
+// each output format as it needs.
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "cli/cli_options.h"
+#include "series/engine/run_point.h"
 
 namespace cli {
 
-// The lines --compare prints after the run for a: the mathematical n, its
-// difference to the run's finishing n (none where the run did not finish), and,
-// where a lies beyond the stall, where s stops growing.
-std::vector<std::string> comparisonLines(std::int32_t a, std::optional<std::uint64_t> finishingN,
-                                         Format format, std::string_view decimalSeparator);
-
-// --table, a line at a time: the header (none for json), and the line for a: a,
-// this arithmetic's n or "never", the mathematical n and the difference.
-std::optional<std::string> tableHeader(Format format);
-std::string tableLine(std::int32_t a, Format format);
+struct Comparison {
+  std::int32_t a;
+  std::optional<std::uint64_t> runN;         // this arithmetic's finishing n
+  std::optional<std::string> mathematicalN;  // the least k with H(k) > a, in decimal;
+                                             // none above largestComputed
+  std::int32_t largestComputed;
+  std::optional<std::string> difference;  // mathematical n - run's n, where both are
+  std::optional<series::RunPoint> stall;  // where s stops growing, for an a beyond it
+  // The numbers above as the texts give them: in digit groups, s as Es shows it
+  // (empty where the number is missing).
+  struct Shown {
+    std::string runN, mathematicalN, stallN, stallS;
+  } shown;
+};
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,17 +12,15 @@
 #include "cli/cli_options.h"
 #include "cli/console_view.h"
 #include "cli/line_writer.h"
+#include "cli/mathematics.h"
+#include "cli/output_format.h"
 #include "cli/signals.h"
+#include "cli/whole_file.h"
 #include "series/numbers/parse.h"
 #include "series/run/decimal_separator.h"
 #include "series/run/errors.h"
 #include "series/run/series_run.h"
 #include "series/run/texts.h"
-#if REIHE_WITH_HARMONIC
-#include "cli/comparison.h"
-#include "cli/whole_file.h"
-#include "harmonic/plot_svg.h"
-#endif
 
 namespace {
 
@@ -49,25 +48,25 @@ int finish(cli::LineWriter& out, int status, const std::string& error = "") {
   return status;
 }
 
-#if REIHE_WITH_HARMONIC
 // The bound of a run that was not rejected.
 std::int32_t boundOf(const cli::Options& options) { return series::parseInt32(options.bound); }
 
-void printComparison(cli::LineWriter& out, const cli::Options& options,
+void printComparison(cli::OutputFormat& format, const cli::Options& options,
                      std::optional<std::uint64_t> finishingN) {
-  for (const std::string& line : cli::comparisonLines(boundOf(options), finishingN, options.format,
-                                                      series::localeDecimalSeparator())) {
-    out.line(line);
-  }
+  format.comparison(
+      cli::mathematics::compare(boundOf(options), finishingN, series::localeDecimalSeparator()));
 }
 
 // --table: each line goes out as it is computed, so that a range of any size runs
 // in little memory and a signal or a failed write ends it at the next line.
-int printTable(cli::LineWriter& out, const cli::Options& options) {
+int printTable(cli::LineWriter& out, cli::OutputFormat& format, const cli::Options& options) {
   const auto [from, to] = *options.table;
-  if (const auto header = cli::tableHeader(options.format)) out.line(*header);
+  const std::string separator = series::localeDecimalSeparator();
+  format.tableHeader();
   for (std::int64_t a = from; a <= to && out.error() == 0 && cli::caughtSignal() == 0; ++a) {
-    out.line(cli::tableLine(static_cast<std::int32_t>(a), options.format));
+    const auto bound = static_cast<std::int32_t>(a);
+    format.tableLine(
+        cli::mathematics::compare(bound, cli::mathematics::finishingNFor(bound), separator));
   }
   return finish(out, kOk);
 }
@@ -81,7 +80,7 @@ int writePlot(cli::LineWriter& out, const cli::Options& options) {
   } catch (const series::EConvertError&) {
     return finish(out, kRejected, std::string(series::texts::kRejected));
   }
-  const std::string svg = harmonic::plotSvg(a, series::localeDecimalSeparator());
+  const std::string svg = cli::mathematics::plotSvg(a, series::localeDecimalSeparator());
   if (cli::caughtSignal() != 0) return finish(out, kOk);
   const int error = cli::writeWholeFile(*options.plotFile, svg);
   if (error != 0 && cli::caughtSignal() == 0) {
@@ -90,7 +89,54 @@ int writePlot(cli::LineWriter& out, const cli::Options& options) {
   }
   return finish(out, kOk);
 }
-#endif
+
+// The run of "Rechne" with its reports, and the mathematics after it (--compare).
+int runSeries(cli::LineWriter& out, cli::OutputFormat& format, const cli::Options& options) {
+  bool stopRequested = false;
+  cli::ConsoleView view(options, series::localeDecimalSeparator(), format, out, stopRequested);
+  series::RunEnd end;
+  try {
+    end = series::runSeries(view, stopRequested, options.pace);
+  } catch (const series::EOverflow& e) {
+    if (out.error() == 0 && cli::caughtSignal() == 0) {
+      view.printOverflow(e);
+      if (options.compare) printComparison(format, options, std::nullopt);
+    }
+    return finish(out, kOverflow, series::errorBoxText(e.what()));
+  }
+  // A run stopped by a signal or a failed write prints nothing more.
+  if (out.error() != 0 || cli::caughtSignal() != 0) return finish(out, kOk);
+  view.printEnd(end.outcome);
+  if (options.compare && end.outcome != series::RunOutcome::Rejected) {
+    printComparison(format, options,
+                    end.outcome == series::RunOutcome::Finished
+                        ? std::optional<std::uint64_t>(end.last.n)
+                        : std::nullopt);
+  }
+  switch (end.outcome) {
+    case series::RunOutcome::Rejected:
+      return finish(out, kRejected, view.message());
+    case series::RunOutcome::Finished:
+    case series::RunOutcome::Stopped:
+      return finish(out, kOk);
+    case series::RunOutcome::Frozen:
+      // The run's message: s no longer grows, a is never reached.
+      return finish(out, kFrozen, view.message());
+  }
+  return finish(out, kOk);
+}
+
+// The message, the synopsis and where the rest is: the message stays in sight.
+int usageError(const cli::UsageError& e) {
+  const std::string_view usage = cli::kHelpText;
+  std::fprintf(stderr, "reihe-cli: %s\n%.*sTry 'reihe-cli --help' for the options.\n",
+               e.message.c_str(), static_cast<int>(usage.find('\n') + 1), usage.data());
+  return kUsageError;
+}
+
+bool needsMathematics(const cli::Options& options) {
+  return options.compare || options.table || options.plotFile;
+}
 
 }  // namespace
 
@@ -104,11 +150,7 @@ int main(int argc, char** argv) {
   try {
     options = cli::parseOptions(argc, argv);
   } catch (const cli::UsageError& e) {
-    // The synopsis and where the rest is: the message stays in sight.
-    const std::string_view usage = cli::kHelpText;
-    std::fprintf(stderr, "reihe-cli: %s\n%.*sTry 'reihe-cli --help' for the options.\n",
-                 e.message.c_str(), static_cast<int>(usage.find('\n') + 1), usage.data());
-    return kUsageError;
+    return usageError(e);
   }
   if (options.help) {
     out.lines(cli::kHelpText);
@@ -118,50 +160,14 @@ int main(int argc, char** argv) {
     out.line("reihe-cli " REIHE_VERSION);
     return finish(out, kOk);
   }
-#if REIHE_WITH_HARMONIC
-  if (options.table) return printTable(out, options);
-  if (options.plotFile) return writePlot(out, options);
-#else
-  if (options.compare || options.table || options.plotFile) {
-    sayError("--compare, --table and --plot need MPFR, which this build has not");
-    return kUsageError;
-  }
-#endif
-
-  bool stopRequested = false;
-  cli::ConsoleView view(options, series::localeDecimalSeparator(), out, stopRequested);
-  series::RunOutcome outcome;
-  try {
-    outcome = series::runSeries(view, stopRequested, options.pace).outcome;
-  } catch (const series::EOverflow& e) {
-    if (out.error() == 0 && cli::caughtSignal() == 0) {
-      view.printOverflow(e);
-#if REIHE_WITH_HARMONIC
-      if (options.compare) printComparison(out, options, std::nullopt);
-#endif
+  if (needsMathematics(options)) {
+    if (const auto missing = cli::mathematics::missing()) {
+      sayError(*missing);
+      return kUsageError;
     }
-    return finish(out, kOverflow, series::errorBoxText(e.what()));
   }
-  // A run stopped by a signal or a failed write prints nothing more.
-  if (out.error() != 0 || cli::caughtSignal() != 0) return finish(out, kOk);
-  view.printEnd(outcome);
-#if REIHE_WITH_HARMONIC
-  if (options.compare && outcome != series::RunOutcome::Rejected) {
-    printComparison(out, options,
-                    outcome == series::RunOutcome::Finished
-                        ? std::optional<std::uint64_t>(view.lastReportN())
-                        : std::nullopt);
-  }
-#endif
-  switch (outcome) {
-    case series::RunOutcome::Rejected:
-      return finish(out, kRejected, view.message());
-    case series::RunOutcome::Finished:
-    case series::RunOutcome::Stopped:
-      return finish(out, kOk);
-    case series::RunOutcome::Frozen:
-      // The run's message: s no longer grows, a is never reached.
-      return finish(out, kFrozen, view.message());
-  }
-  return finish(out, kOk);
+  const std::unique_ptr<cli::OutputFormat> format = cli::makeFormat(options.format, out);
+  if (options.table) return printTable(out, *format, options);
+  if (options.plotFile) return writePlot(out, options);
+  return runSeries(out, *format, options);
 }

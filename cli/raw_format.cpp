@@ -26,24 +26,40 @@ std::string raw18(const series::Extended& x) {
   return out;
 }
 
-std::string jsonBigInteger(std::string_view digits) {
-  std::string out = "\"";
-  out.append(digits);
-  return out + '"';
+void RawFormat::runLine(const std::string& line) {
+  if (!headerWritten_) {
+    if (const auto header = runHeader()) out_.line(*header);
+  }
+  headerWritten_ = true;
+  out_.line(line);
 }
 
-std::string csvLine(const RawReport& r) {
-  return std::to_string(r.n) + ',' + raw17(r.s) + ',' + r.estimate + ',' + r.seconds;
+void RawFormat::report(const Report& report) {
+  const series::Progress& p = report.numbers;
+  runLine(reportLine({p.n, p.s, raw18(p.estimate), std::to_string(p.elapsedSeconds)}));
 }
 
-std::string jsonLine(const RawReport& r) {
-  const auto orNull = [](const std::string& v) { return v.empty() ? std::string("null") : v; };
-  return "{\"n\":" + jsonBigInteger(std::to_string(r.n)) + ",\"s\":" + raw17(r.s) +
-         ",\"estimate\":" + orNull(r.estimate) + ",\"seconds\":" + orNull(r.seconds) + '}';
+void RawFormat::end(series::RunOutcome outcome, const series::BoxTexts&, std::string_view) {
+  switch (outcome) {
+    case series::RunOutcome::Finished:
+      runLine(outcomeLine("finished"));
+      break;
+    case series::RunOutcome::Stopped:
+      runLine(outcomeLine("stopped"));
+      break;
+    case series::RunOutcome::Frozen:
+      runLine(outcomeLine("frozen"));
+      break;
+    case series::RunOutcome::Rejected:
+      break;
+  }
 }
 
-std::string csvOutcome(const char* word) { return std::string("outcome,") + word; }
-
-std::string jsonOutcome(const char* word) { return std::string("{\"outcome\":\"") + word + "\"}"; }
+void RawFormat::overflow(const std::optional<Report>& unprinted, std::string_view,
+                         const series::EOverflow& failure) {
+  if (unprinted) report(*unprinted);
+  runLine(reportLine({failure.n, failure.s, "", ""}));
+  runLine(outcomeLine("overflow"));
+}
 
 }  // namespace cli

@@ -1,11 +1,14 @@
 #pragma once
 // The raw values of --format=csv and --format=json: the same in every locale, for
-// scripts to read back.
+// scripts to read back. What the two formats share: the values' digits, and the
+// run's output (its reports, then its outcome by name) over the format's lines.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "cli/output_format.h"
 #include "series/numbers/extended.h"
 
 namespace cli {
@@ -27,18 +30,32 @@ struct RawReport {
   std::string seconds;   // a whole number, or empty
 };
 
-// An integer that may exceed 2^53 - 1 in JSON: a string of its digits. Readers
-// that keep numbers as doubles (JavaScript's JSON.parse) round it, and some refuse
-// long ones (Python's json from 4300 digits on).
-std::string jsonBigInteger(std::string_view digits);
+class RawFormat : public OutputFormat {
+ public:
+  explicit RawFormat(LineWriter& out) : out_(out) {}
 
-inline constexpr const char* kCsvHeader = "n,s,estimate,seconds";
-std::string csvLine(const RawReport& r);
-// One JSON object a line; n (up to 2^64 - 1) is a string, a missing estimate or time
-// is null.
-std::string jsonLine(const RawReport& r);
+  void report(const Report& report) final;
+  // The outcome: finished, stopped or frozen.
+  void end(series::RunOutcome outcome, const series::BoxTexts& boxes,
+           std::string_view message) final;
+  // The last whole report, the failing one without its estimate and time, and the
+  // outcome "overflow".
+  void overflow(const std::optional<Report>& unprinted, std::string_view boxesLine,
+                const series::EOverflow& failure) final;
 
-std::string csvOutcome(const char* word);
-std::string jsonOutcome(const char* word);
+ protected:
+  // The format's lines of the run: a report, the outcome, and the one before the
+  // run's first where the format has a header.
+  virtual std::string reportLine(const RawReport& r) const = 0;
+  virtual std::string outcomeLine(std::string_view word) const = 0;
+  virtual std::optional<std::string> runHeader() const { return std::nullopt; }
+
+  LineWriter& out_;
+
+ private:
+  void runLine(const std::string& line);
+
+  bool headerWritten_ = false;
+};
 
 }  // namespace cli

@@ -40,17 +40,21 @@ void boundOfDifference(const mpz_t k, std::int32_t a, mpfr_prec_t precision, mpf
   mpfr_sub_si(out, out, a, way);
 }
 
+// mpfr_sgn and mpz_cmp_ui are macros of several branches each: called once here.
+int signOf(const mpfr_t x) { return mpfr_sgn(x); }
+bool isOne(const mpz_t k) { return mpz_cmp_ui(k, 1) == 0; }
+
 // The sign of H(k) - a for k >= 1: never 0 for k >= 2, where H(k) is no whole
 // number; H(1) = 1 is compared exactly.
 int signOfDifference(const mpz_t k, std::int32_t a) {
-  if (mpz_cmp_ui(k, 1) == 0) return a < 1 ? 1 : (a == 1 ? 0 : -1);
+  if (isOne(k)) return a < 1 ? 1 : (a == 1 ? 0 : -1);
   mpfr_prec_t precision = static_cast<mpfr_prec_t>(mpz_sizeinbase(k, 2)) + 64;
   for (;; precision *= 2) {
     Float low(precision), high(precision);
     boundOfDifference(k, a, precision, MPFR_RNDD, low.value);
-    if (mpfr_sgn(low.value) > 0) return 1;
+    if (signOf(low.value) > 0) return 1;
     boundOfDifference(k, a, precision, MPFR_RNDU, high.value);
-    if (mpfr_sgn(high.value) < 0) return -1;
+    if (signOf(high.value) < 0) return -1;
   }
 }
 

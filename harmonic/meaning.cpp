@@ -2,6 +2,8 @@
 
 #include "harmonic/harmonic_number.h"
 #include "series/engine/sampled_run.h"
+#include "series/numbers/extended.h"
+#include "series/numbers/format.h"
 
 namespace harmonic {
 
@@ -19,6 +21,11 @@ const series::RunPoint& stall() {
   return point;
 }
 
+StallText stallText(std::string_view decimalSeparator) {
+  return {groupedDigits(std::to_string(stall().n)),
+          series::general15(series::Extended::fromDouble(stall().s), decimalSeparator)};
+}
+
 std::optional<std::uint64_t> finishingNFor(std::int32_t a) {
   if (a >= stall().s) return std::nullopt;
   const auto finish = series::finishOfRun(a);
@@ -26,10 +33,11 @@ std::optional<std::uint64_t> finishingNFor(std::int32_t a) {
   return finish->n;
 }
 
-Meaning meaningOf(std::int32_t a, std::optional<std::uint64_t> runN) {
+Meaning meaningOf(std::int32_t a, std::optional<std::uint64_t> runN,
+                  std::int32_t largestExplained) {
   // A run that finished lies below the stall: the stall is needed only without one.
   Meaning m{std::nullopt, runN, std::nullopt, !runN && a >= stall().s};
-  if (a <= kLargestExplained) m.mathematicalN = leastKAbove(a);
+  if (a <= largestExplained) m.mathematicalN = leastKAbove(a);
   if (runN && m.mathematicalN) {
     // Both below 2^64 where the run finishes.
     const std::uint64_t k = std::stoull(*m.mathematicalN);

@@ -17,6 +17,12 @@ std::string groupedDigits(std::string_view digits);
 // Where this arithmetic's s stops growing; computed once.
 const series::RunPoint& stall();
 
+// The stall as the texts give it: n in digit groups, s as Es shows it.
+struct StallText {
+  std::string n, s;
+};
+StallText stallText(std::string_view decimalSeparator);
+
 // This arithmetic's finishing n for a; none where s never gets there.
 std::optional<std::uint64_t> finishingNFor(std::int32_t a);
 
@@ -32,7 +38,9 @@ struct Meaning {
   bool beyondStall;                          // a at or above the sum where s stops growing
 };
 
-// For a run of the bound a that finished at runN (none where it did not).
-Meaning meaningOf(std::int32_t a, std::optional<std::uint64_t> runN);
+// For a run of the bound a that finished at runN (none where it did not), the
+// mathematical n computed up to a = largestExplained.
+Meaning meaningOf(std::int32_t a, std::optional<std::uint64_t> runN,
+                  std::int32_t largestExplained = kLargestExplained);
 
 }  // namespace harmonic

@@ -1,6 +1,7 @@
 #include "harmonic/plot_svg.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -25,11 +26,10 @@ constexpr double kWidth = 960, kHeight = 760;
 constexpr Box kSumPanel{100, 70, kWidth - 30, 400};     // the upper panel: the sums
 constexpr Box kDriftPanel{100, 490, kWidth - 30, 690};  // the lower one: the drift
 constexpr double kFontSize = 14;
-constexpr double kStepsPerDecade = 20;             // samples on the logarithmic axis
-constexpr std::uint64_t kExactBelow = 10'000'000;  // below: any n; above: report points
-constexpr double kShortestAxis = 10;               // a decade at least: ticks at 1, 2, 5, 10
-constexpr double kBoundNear = 10;                  // the line s = a drawn this close to the sums
-constexpr double kRoundings = 4e-16;               // a few roundings of a double near 1
+constexpr double kStepsPerDecade = 20;  // samples on the logarithmic axis
+constexpr double kShortestAxis = 10;    // a decade at least: ticks at 1, 2, 5, 10
+constexpr double kBoundNear = 10;       // the line s = a drawn this close to the sums
+constexpr double kRoundings = 4e-16;    // a few roundings of a double near 1
 
 // The curves, in the legend's order; drawn the other way round, so that s lies on top.
 struct Curve {
@@ -47,14 +47,15 @@ constexpr Curve kCurves[] = {
 };
 constexpr CurveName kLegend[] = {kSum, kHarmonic, kFloat};
 
-// The n of the picture: a logarithmic grid from 1 to `end`, report points from
-// 10^7 on (the run shows them at no cost), and `end` itself.
+// The n of the picture: a logarithmic grid from 1 to `end`, from 10^7 on (where
+// report points are ten million apart) the report point at or below each, and
+// `end` itself.
 std::vector<std::uint64_t> grid(std::uint64_t end) {
   std::vector<std::uint64_t> at;
   const double decades = std::log10(static_cast<double>(end));
   for (double x = 0; x < decades; x += 1 / kStepsPerDecade) {
     auto n = static_cast<std::uint64_t>(std::pow(10.0, x));
-    if (n >= kExactBelow) n = rp::point(rp::countUpTo(n));
+    if (n >= rp::kLarge) n = rp::point(rp::countUpTo(n));
     if (n < end && (at.empty() || at.back() < n)) at.push_back(n);
   }
   at.push_back(end);
@@ -384,29 +385,37 @@ std::vector<PlotRow> tableOf(const Data& data, std::string_view separator) {
   return rows;
 }
 
-}  // namespace
+// Where the run ends: its finish, or n = 2^64 - 1 with the stalled s.
+struct Ending {
+  bool finishes;
+  series::RunPoint last;
+};
 
-Plot plotOf(std::int32_t a, std::string_view separator) {
+Ending endingOf(std::int32_t a) {
   // The stall (a second run and some exact steps) only where the run never ends.
   const std::optional<series::RunPoint> finish = series::finishOfRun(a);
-  const bool finishes = finish.has_value();
-  // Where the run ends: the finish, or n = 2^64 - 1 with the stalled s.
-  const series::RunPoint last = finishes ? *finish : series::RunPoint{UINT64_MAX, stall().s};
-  const std::uint64_t end = last.n;
-  // A run that ends at once (a <= 2) still gets a decade of n, with H and the float
-  // sum drawn on across it.
-  const double axisEnd = std::max(static_cast<double>(end), kShortestAxis);
+  if (finish) return {true, *finish};
+  return {false, series::RunPoint{UINT64_MAX, stall().s}};
+}
 
+// The run's points, and H, the float sum and the drift along them.
+Data sample(std::int32_t a, const Ending& ending) {
+  const std::uint64_t end = ending.last.n;
   std::vector<std::uint64_t> runAt = grid(end);
-  if (!finishes) {  // the stall itself, where the drift is largest
+  if (!ending.finishes) {  // the stall itself, where the drift is largest
     runAt.insert(std::upper_bound(runAt.begin(), runAt.end(), stall().n), stall().n);
     runAt.erase(std::unique(runAt.begin(), runAt.end()), runAt.end());
   }
   Data data;
   // The run stops at its finish; one that never finishes goes on to 2^64 - 1,
   // whose s is the s of the last report point.
-  data.run = series::pointsOfRun(runAt, finishes ? static_cast<double>(a) : series::kNeverReached);
-  if (!finishes && !data.run.empty() && data.run.back().n < end) data.run.push_back(last);
+  data.run =
+      series::pointsOfRun(runAt, ending.finishes ? static_cast<double>(a) : series::kNeverReached);
+  if (!ending.finishes && !data.run.empty() && data.run.back().n < end) {
+    data.run.push_back(ending.last);
+  }
+  // A run that ends at once (a <= 2) still gets a decade of n, with H and the float
+  // sum drawn on across it.
   data.curveAt = end >= kShortestAxis ? runAt : grid(static_cast<std::uint64_t>(kShortestAxis));
   data.single = floatSums(data.curveAt);
   std::map<std::uint64_t, double> hOf;
@@ -417,17 +426,28 @@ Plot plotOf(std::int32_t a, std::string_view separator) {
   };
   for (const std::uint64_t n : data.curveAt) data.h.push_back(h(n));
   for (const series::RunPoint& p : data.run) data.drift.push_back(p.s - h(p.n));
+  return data;
+}
 
-  // The line s = a where it is near the sums; a bound far off would squeeze the
-  // curves into one edge of the panel.
-  const double highestSum =
-      std::max({data.h.back(), static_cast<double>(data.single.back()), data.run.back().s});
-  const bool boundShown = a >= -kBoundNear && a <= highestSum + kBoundNear;
+double highestSum(const Data& data) {
+  return std::max({data.h.back(), static_cast<double>(data.single.back()), data.run.back().s});
+}
+
+// The line s = a where it is near the sums; a bound far off would squeeze the
+// curves into one edge of the panel.
+bool boundShownIn(std::int32_t a, const Data& data) {
+  return a >= -kBoundNear && a <= highestSum(data) + kBoundNear;
+}
+
+Span sumSpan(std::int32_t a, const Data& data, bool boundShown) {
   const double lowest = boundShown && a < 0 ? a - 1.0 : 0.0;
-  const double highest = std::max(boundShown ? static_cast<double>(a) : 0.0, highestSum) + 1;
-  const Span sums = niceSpan(lowest, highest, 10);
-  // The drift up to the stall, where it is largest; after it H runs away, out of
-  // the panel. A drift of 0 throughout gets a span of a few roundings.
+  const double highest = std::max(boundShown ? static_cast<double>(a) : 0.0, highestSum(data)) + 1;
+  return niceSpan(lowest, highest, 10);
+}
+
+// The drift up to the stall, where it is largest; after it H runs away, out of
+// the panel. A drift of 0 throughout gets a span of a few roundings.
+Span driftSpan(const Data& data, bool finishes) {
   double driftLow = 0, driftHigh = 0;
   for (std::size_t i = 0; i < data.run.size(); ++i) {
     if (!finishes && data.run[i].n > stall().n) break;
@@ -436,14 +456,11 @@ Plot plotOf(std::int32_t a, std::string_view separator) {
   }
   const double headroom = std::max(0.1 * (driftHigh - driftLow), kRoundings);
   const bool none = driftLow == 0 && driftHigh == 0;  // 0 then in the middle
-  const Span drift =
-      niceSpan(driftLow - (driftLow < 0 || none ? headroom : 0), driftHigh + headroom, 7);
+  return niceSpan(driftLow - (driftLow < 0 || none ? headroom : 0), driftHigh + headroom, 7);
+}
 
-  Picture svg(axisEnd, sums, drift);
-  drawAxes(svg, axisEnd, sums, drift, separator);
-  const std::string title = "Die gelvante Reihe: s(n) und H(n) f\u00fcr a = " + std::to_string(a);
-  svg.text(kSumPanel.left, 34, title, "font-size=\"20\" font-weight=\"bold\"");
-
+// The four curves in the picture's coordinates, by CurveName, each kept in its panel.
+std::array<std::vector<Point>, 4> curvesOf(const Picture& svg, const Data& data) {
   std::vector<double> curveX, runX;
   for (const std::uint64_t n : data.curveAt) curveX.push_back(svg.x(static_cast<double>(n)));
   for (const series::RunPoint& p : data.run) runX.push_back(svg.x(static_cast<double>(p.n)));
@@ -452,14 +469,77 @@ Plot plotOf(std::int32_t a, std::string_view separator) {
   for (const double v : data.h) hY.push_back(svg.ySum(v));
   for (const float v : data.single) fY.push_back(svg.ySum(v));
   for (const double d : data.drift) dY.push_back(svg.yDrift(d));
-  const std::vector<Point> lines[] = {
-      keptIn(pointsOf(runX, sY), kSumPanel), keptIn(pointsOf(curveX, hY), kSumPanel),
-      keptIn(pointsOf(curveX, fY), kSumPanel), keptIn(pointsOf(runX, dY), kDriftPanel)};
+  return {keptIn(pointsOf(runX, sY), kSumPanel), keptIn(pointsOf(curveX, hY), kSumPanel),
+          keptIn(pointsOf(curveX, fY), kSumPanel), keptIn(pointsOf(runX, dY), kDriftPanel)};
+}
 
+// Where the run's end is marked: the finish, or the stall and the drift there.
+struct EndMarks {
+  Point at;
+  Point driftAt;  // at the stall only
+  double drift;
+};
+
+EndMarks markEnding(Picture& svg, FreeSpace& space, const Ending& ending) {
+  const auto markAt = [&](Point p, const char* id, const char* colour) {
+    svg.mark(p, id, colour);
+    space.addBox({p.x - 5, p.y - 5, p.x + 5, p.y + 5});
+  };
+  if (ending.finishes) {
+    const Point finishAt{svg.x(static_cast<double>(ending.last.n)), svg.ySum(ending.last.s)};
+    markAt(finishAt, "finish", "#c0392b");
+    return {finishAt, {}, 0};
+  }
+  const series::RunPoint& st = stall();
+  const Point stallAt{svg.x(static_cast<double>(st.n)), svg.ySum(st.s)};
+  const double stallDrift = st.s - harmonicNumber(st.n);
+  const Point stallDriftAt{stallAt.x, svg.yDrift(stallDrift)};
+  markAt(stallAt, "stall", "#8e44ad");
+  markAt(stallDriftAt, "stall-drift", "#8e44ad");
+  return {stallAt, stallDriftAt, stallDrift};
+}
+
+// Their labels, where there is room.
+void labelEnding(Picture& svg, FreeSpace& space, const Ending& ending, const EndMarks& marks,
+                 std::string_view separator) {
+  if (ending.finishes) {
+    const std::string finishText =
+        "Ende: s > a bei n = " + groupedDigits(std::to_string(ending.last.n));
+    placeLabel(svg, space, kSumPanel, besidePoint(marks.at, finishText), finishText,
+               "id=\"finish-label\"");
+    return;
+  }
+  const StallText shown = stallText(separator);
+  const std::string stallLabel =
+      "s w\u00e4chst nicht mehr ab n = " + shown.n + " (s = " + shown.s + ")";
+  placeLabel(svg, space, kSumPanel, besidePoint(marks.at, stallLabel), stallLabel,
+             "id=\"stall-label\" fill=\"#8e44ad\"");
+  const std::string driftText =
+      "Abweichung dort: " + (marks.drift >= 0 ? std::string("+") : std::string()) +
+      number(marks.drift, 3, separator);
+  placeLabel(svg, space, kDriftPanel, besidePoint(marks.driftAt, driftText), driftText,
+             "id=\"stall-drift-label\" fill=\"#8e44ad\"");
+}
+
+}  // namespace
+
+Plot plotOf(std::int32_t a, std::string_view separator) {
+  const Ending ending = endingOf(a);
+  const double axisEnd = std::max(static_cast<double>(ending.last.n), kShortestAxis);
+  const Data data = sample(a, ending);
+  const bool boundShown = boundShownIn(a, data);
+  const Span sums = sumSpan(a, data, boundShown);
+  const Span drift = driftSpan(data, ending.finishes);
+
+  Picture svg(axisEnd, sums, drift);
+  drawAxes(svg, axisEnd, sums, drift, separator);
+  const std::string title = "Die gelvante Reihe: s(n) und H(n) f\u00fcr a = " + std::to_string(a);
+  svg.text(kSumPanel.left, 34, title, "font-size=\"20\" font-weight=\"bold\"");
+
+  const std::array<std::vector<Point>, 4> lines = curvesOf(svg, data);
   FreeSpace space;
   for (const std::vector<Point>& l : lines) space.addLine(l);
   space.addLine({{kDriftPanel.left, svg.yDrift(0)}, {kDriftPanel.right, svg.yDrift(0)}});
-  const std::string boundText = "s = a = " + std::to_string(a);
   if (boundShown) {
     svg.line(kSumPanel.left, svg.ySum(a), kSumPanel.right, svg.ySum(a),
              "id=\"bound\" stroke=\"#c0392b\" stroke-width=\"1.5\" stroke-dasharray=\"8 5\"");
@@ -469,43 +549,14 @@ Plot plotOf(std::int32_t a, std::string_view separator) {
     svg.polyline(kCurves[c], lines[c], "sumPanel");
   }
   svg.polyline(kCurves[kDrift], lines[kDrift], "driftPanel");
-
-  const std::string sep(separator);
-  const auto markAt = [&](Point p, const char* id, const char* colour) {
-    svg.mark(p, id, colour);
-    space.addBox({p.x - 5, p.y - 5, p.x + 5, p.y + 5});
-  };
-  const Point finishAt{svg.x(static_cast<double>(last.n)), svg.ySum(last.s)};
-  const series::RunPoint& st = stall();
-  const Point stallAt{svg.x(static_cast<double>(st.n)), svg.ySum(st.s)};
-  const double stallDrift = st.s - harmonicNumber(st.n);
-  const Point stallDriftAt{stallAt.x, svg.yDrift(stallDrift)};
-  if (finishes) {
-    markAt(finishAt, "finish", "#c0392b");
-  } else {
-    markAt(stallAt, "stall", "#8e44ad");
-    markAt(stallDriftAt, "stall-drift", "#8e44ad");
-  }
+  // The marks before the labels, so that no label covers one.
+  const EndMarks marks = markEnding(svg, space, ending);
   if (boundShown) {
+    const std::string boundText = "s = a = " + std::to_string(a);
     placeLabel(svg, space, kSumPanel, alongLine(svg.ySum(a), kSumPanel), boundText,
                "id=\"bound-label\" fill=\"#c0392b\"");
   }
-  if (finishes) {
-    const std::string finishText = "Ende: s > a bei n = " + groupedDigits(std::to_string(last.n));
-    placeLabel(svg, space, kSumPanel, besidePoint(finishAt, finishText), finishText,
-               "id=\"finish-label\"");
-  } else {
-    const std::string stallText =
-        "s w\u00e4chst nicht mehr ab n = " + groupedDigits(std::to_string(st.n)) +
-        " (s = " + series::general15(series::Extended::fromDouble(st.s), sep) + ")";
-    placeLabel(svg, space, kSumPanel, besidePoint(stallAt, stallText), stallText,
-               "id=\"stall-label\" fill=\"#8e44ad\"");
-    const std::string driftText =
-        "Abweichung dort: " + (stallDrift >= 0 ? std::string("+") : std::string()) +
-        number(stallDrift, 3, sep);
-    placeLabel(svg, space, kDriftPanel, besidePoint(stallDriftAt, driftText), driftText,
-               "id=\"stall-drift-label\" fill=\"#8e44ad\"");
-  }
+  labelEnding(svg, space, ending, marks, separator);
   drawLegend(svg, space);
   return {svg.document(title), tableOf(data, separator)};
 }

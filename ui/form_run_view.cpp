@@ -1,23 +1,29 @@
 #include "ui/form_run_view.h"
 
 #include <QCoreApplication>
+#include <chrono>
 
 #include "ui/Unit1.h"
 #include "ui/message_boxes.h"
 
 namespace {
-constexpr qint64 kRefreshMs = 16;
+
+double steadyMs() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
+}  // namespace
+
 FormRunView::FormRunView(TForm1& form, std::function<int()> clock, series::Pace pace)
-    : form_(form), clock_(std::move(clock)), pace_(pace) {
-  sinceShown_.start();
+    : form_(form), clock_(std::move(clock)), pace_(pace), refresh_(steadyMs) {
   paintBoxes(false);
 }
 
 FormRunView::~FormRunView() { paintBoxes(true); }
 
-bool FormRunView::refreshDue() { return sinceShown_.hasExpired(kRefreshMs); }
+bool FormRunView::refreshDue() { return refresh_.due(); }
 
 std::string FormRunView::text(series::Box box) const {
   return form_.box(box)->text().toStdString();
@@ -33,7 +39,7 @@ void FormRunView::dispatchPendingEvents(const series::Progress&) {
   const bool due = refreshDue();
   if (due) {
     paintBoxes(true);  // repaints what the reports since the last painting wrote
-    sinceShown_.restart();
+    refresh_.shown();
   }
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (due) paintBoxes(false);

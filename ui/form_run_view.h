@@ -2,9 +2,9 @@
 // The run's surroundings in the window: the boxes are the form's edit boxes, events
 // are dispatched by Qt, messages go to the message box.
 
-#include <QElapsedTimer>
 #include <functional>
 
+#include "series/run/refresh_throttle.h"
 #include "series/run/run_view.h"
 #include "series/run/series_run.h"
 
@@ -36,5 +36,5 @@ class FormRunView : public series::RunView {
   TForm1& form_;
   std::function<int()> clock_;
   series::Pace pace_;
-  QElapsedTimer sinceShown_;
+  series::RefreshThrottle refresh_;
 };

@@ -5,7 +5,8 @@
 // a file the network does not give in full (an error, a 404, a 503) never enters
 // the cache, so a broken update leaves the version that works.
 //
-// The build writes the list and the version (stamp_service_worker.mjs).
+// The build writes the list (web/CMakeLists.txt names the files) and the version
+// (stamp_service_worker.mjs).
 const version = 'unstamped';
 const files = [];
 const cacheName = `gelvante-reihe-${version}`;

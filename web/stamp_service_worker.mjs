@@ -1,19 +1,17 @@
-// Writes the service worker of a built page: the list of every file of the site
-// and a version, a hash of their names and contents, that names the cache. A new
-// build thus brings a new service worker, which the browser installs beside the
-// old one and which takes over at the next load.
-//   node stamp_service_worker.mjs SITE service_worker.js OUT
+// Writes the service worker of a built page: the list of the site's files, as the
+// build names them, and a version, a hash of their names and contents, that names
+// the cache. A new build thus brings a new service worker, which the browser
+// installs beside the old one and which takes over at the next load.
+//   node stamp_service_worker.mjs SITE service_worker.js OUT FILE...
 import { createHash } from 'node:crypto';
-import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { basename, join } from 'node:path';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 
-const [site, templatePath, outPath] = process.argv.slice(2);
-const own = basename(outPath);
-const files = readdirSync(site, { withFileTypes: true })
-  .filter((entry) => entry.isFile() && entry.name !== own && !entry.name.startsWith('.'))
-  .map((entry) => entry.name)
-  .sort();
+const [site, templatePath, outPath, ...names] = process.argv.slice(2);
+if (names.length === 0) throw new Error('no files of the site given');
+const files = [...names].sort();
 const hash = createHash('sha256');
+// A file the list names and the build did not make fails here.
 for (const name of files) hash.update(name).update('\0').update(readFileSync(join(site, name)));
 const template = readFileSync(templatePath, 'utf8');
 const stamped = template

@@ -22,6 +22,8 @@ inline constexpr std::uint64_t kLast = UINT64_MAX / kLarge + 9;
 inline std::uint64_t point(std::uint64_t k) { return k <= 10 ? k * kSmall : (k - 9) * kLarge; }
 // The number of points at or below n.
 inline std::uint64_t countUpTo(std::uint64_t n) { return n < kLarge ? n / kSmall : n / kLarge + 9; }
+// Whether a report comes at n.
+inline bool isPoint(std::uint64_t n) { return n >= 1 && point(countUpTo(n)) == n; }
 // The number of the first point at or after n, for n up to the last point.
 inline std::uint64_t firstAtOrAfter(std::uint64_t n) { return n <= 1 ? 1 : countUpTo(n - 1) + 1; }
 // The first point after n; UINT64_MAX where there is none below 2^64.

@@ -217,12 +217,19 @@ std::string maskTime(const std::string& out) {
     if (line.starts_with("{") && seconds != std::string::npos) {
       const std::size_t from = seconds + kJsonSeconds.size();
       const std::size_t to = line.find_first_not_of("0123456789", from);
-      if (to > from) line.replace(from, to - from, "*");
-      masked += line;
+      if (to > from) {
+        masked.append(line, 0, from);
+        masked += '*';
+        if (to != std::string::npos) masked.append(line, to);
+      } else {
+        masked += line;
+      }
     } else if (fields(line, '\t').size() == 4) {
-      masked += withoutTime(line) + "\t*";
+      masked += withoutTime(line);
+      masked += "\t*";
     } else if (fields(line, ',').size() == 4 && isDigits(fields(line, ',')[3])) {
-      masked += line.substr(0, line.rfind(',')) + ",*";
+      masked.append(line, 0, line.rfind(','));
+      masked += ",*";
     } else {
       masked += line;
     }
@@ -484,40 +491,60 @@ bool isJsonNumber(std::string_view t) {
 
 // A flat JSON object as reihe-cli writes one a line: string keys, values that are
 // numbers, strings or null (kept as written, strings with their quotes).
-std::optional<std::map<std::string, std::string>> parseJsonObject(const std::string& line) {
-  std::map<std::string, std::string> object;
-  std::size_t at = 0;
-  const auto string = [&]() -> std::optional<std::string> {
-    if (at >= line.size() || line[at] != '"') return std::nullopt;
-    const std::size_t end = line.find('"', at + 1);
-    if (end == std::string::npos || line.find('\\', at) < end) return std::nullopt;
-    std::string s = line.substr(at, end + 1 - at);
-    at = end + 1;
-    return s;
-  };
-  if (line.empty() || line[at++] != '{') return std::nullopt;
-  for (;;) {
-    const auto key = string();
-    if (!key || at >= line.size() || line[at++] != ':') return std::nullopt;
-    std::string value;
-    if (line.compare(at, 4, "null") == 0) {
-      value = "null";
-      at += 4;
-    } else if (const auto s = string()) {
-      value = *s;
-    } else {
-      const std::size_t end = line.find_first_of(",}", at);
-      if (end == std::string::npos) return std::nullopt;
-      value = line.substr(at, end - at);
-      if (!isJsonNumber(value)) return std::nullopt;
-      at = end;
+class JsonLineReader {
+ public:
+  explicit JsonLineReader(const std::string& line) : line_(line) {}
+
+  std::optional<std::map<std::string, std::string>> object() {
+    std::map<std::string, std::string> object;
+    if (!take('{')) return std::nullopt;
+    for (;;) {
+      const auto key = string();
+      if (!key || !take(':')) return std::nullopt;
+      const auto v = value();
+      if (!v || !object.emplace(key->substr(1, key->size() - 2), *v).second) return std::nullopt;
+      if (take('}')) return at_ == line_.size() ? std::optional(object) : std::nullopt;
+      if (!take(',')) return std::nullopt;
     }
-    if (!object.emplace(key->substr(1, key->size() - 2), value).second) return std::nullopt;
-    if (at >= line.size()) return std::nullopt;
-    const char next = line[at++];
-    if (next == '}') return at == line.size() ? std::optional(object) : std::nullopt;
-    if (next != ',') return std::nullopt;
   }
+
+ private:
+  bool take(char c) {
+    if (at_ >= line_.size() || line_[at_] != c) return false;
+    ++at_;
+    return true;
+  }
+
+  // A string without escapes, with its quotes.
+  std::optional<std::string> string() {
+    if (at_ >= line_.size() || line_[at_] != '"') return std::nullopt;
+    const std::size_t end = line_.find('"', at_ + 1);
+    if (end == std::string::npos || line_.find('\\', at_) < end) return std::nullopt;
+    std::string s = line_.substr(at_, end + 1 - at_);
+    at_ = end + 1;
+    return s;
+  }
+
+  std::optional<std::string> value() {
+    if (line_.compare(at_, 4, "null") == 0) {
+      at_ += 4;
+      return "null";
+    }
+    if (auto s = string()) return s;
+    const std::size_t end = line_.find_first_of(",}", at_);
+    if (end == std::string::npos) return std::nullopt;
+    std::string number = line_.substr(at_, end - at_);
+    if (!isJsonNumber(number)) return std::nullopt;
+    at_ = end;
+    return number;
+  }
+
+  const std::string& line_;
+  std::size_t at_ = 0;
+};
+
+std::optional<std::map<std::string, std::string>> parseJsonObject(const std::string& line) {
+  return JsonLineReader(line).object();
 }
 
 TEST_F(CliTest, CsvOfFifteen) {
@@ -955,6 +982,19 @@ TEST_F(CliTest, PlotIntoAFifoNobodyReadsEndsAtASignal) {
     const Result r = finish(pid);
     EXPECT_EQ(r.signal, signal) << "exit status " << r.status << ", " << r.err;
   }
+}
+#else
+TEST_F(CliTest, WithoutTheMathematicsItsOptionsAreRefusedBeforeAnyOutput) {
+  for (const char* args :
+       {"--compare 15", "--table 1 2", "--format=csv --table 1 2", "--plot picture.svg 15"}) {
+    const Result r = run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(r.out, "") << args;
+    EXPECT_EQ(r.err,
+              "reihe-cli: --compare, --table and --plot need MPFR, which this build has not\n")
+        << args;
+  }
+  EXPECT_FALSE(fs::exists("picture.svg"));
 }
 #endif
 

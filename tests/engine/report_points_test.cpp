@@ -47,6 +47,7 @@ void aroundReportPoints(Check check) {
 TEST(ReportPoints, NumberingStepsUpExactlyAtTheMultiples) {
   aroundReportPoints([](std::uint64_t n) {
     ASSERT_EQ(rp::countUpTo(n) - rp::countUpTo(n - 1) == 1, isReportPointExact(n)) << n;
+    ASSERT_EQ(rp::isPoint(n), isReportPointExact(n)) << n;
   });
 }
 

@@ -92,7 +92,9 @@ TEST(SeriesRun, RejectedInputChangesNoBox) {
     ASSERT_EQ(run(view), RunOutcome::Rejected) << input;
     EXPECT_TRUE(view.reports.empty());
     EXPECT_EQ(view.messages, std::vector<std::string>{"Gib eine Zahl a > 0 ein!"});
-    EXPECT_EQ(view.boxes[1] + view.boxes[2] + view.boxes[3] + view.boxes[4], "nsut");
+    EXPECT_EQ(view.boxes[Box::En] + view.boxes[Box::Es] + view.boxes[Box::Eungefaehr] +
+                  view.boxes[Box::EZeit],
+              "nsut");
   }
 }
 

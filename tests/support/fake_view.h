@@ -2,12 +2,12 @@
 // A view for the engine's tests: boxes in memory, a clock that returns what the
 // test sets, every report and message recorded.
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "series/run/box_texts.h"
 #include "series/run/run_view.h"
 
 namespace testing_support {
@@ -20,10 +20,10 @@ struct ReportRecord {
 
 class FakeView : public series::RunView {
  public:
-  explicit FakeView(std::string input = "40") { box(series::Box::Ea) = std::move(input); }
+  explicit FakeView(std::string_view input = "40") : boxes(input) {}
 
   int secondsOfDay() override { return clock ? clock() : 0; }
-  std::string text(series::Box b) const override { return boxes[static_cast<int>(b)]; }
+  std::string text(series::Box b) const override { return boxes[b]; }
   void setText(series::Box b, std::string_view t) override { box(b).assign(t); }
   std::string decimalSeparator() const override { return separator; }
   void dispatchPendingEvents(const series::Progress& shown) override {
@@ -36,9 +36,9 @@ class FakeView : public series::RunView {
   bool refreshDue() override { return refresh && refresh(); }
   std::uint64_t reportWantedAt() const override { return wantedAt; }
 
-  std::string& box(series::Box b) { return boxes[static_cast<int>(b)]; }
+  std::string& box(series::Box b) { return boxes[b]; }
 
-  std::array<std::string, 5> boxes;
+  series::BoxTexts boxes;
   std::string separator = ".";
   std::function<int()> clock;
   std::function<void(const ReportRecord&)> onReport;  // e.g. press "Stop"
