@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "series/numbers/checked.h"
 #include "series/numbers/extended.h"
 
 namespace series {
@@ -18,7 +19,10 @@ struct DecimalDigits {
 
   bool isZero() const { return count == 0; }
   // The i-th digit, or '0' past the significant ones.
-  char at(int i) const { return i < count ? digits[i] : '0'; }
+  char at(int i) const {
+    REIHE_CHECK(i >= 0);
+    return i < count ? digits[i] : '0';
+  }
 };
 
 // The 18 significant digits of a finite x of the 80-bit range (|x| below 2^16384,

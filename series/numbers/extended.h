@@ -28,6 +28,11 @@ struct Extended {
   bool isZero() const { return isFinite() && significand == 0; }
   // The nearest double (ties to even); for tests and for estimates of size.
   double toDouble() const;
+  // Whether the fields have the form above (what REIHE_CHECK asks of the inputs of
+  // the arithmetic): a finite value is 0 with exponent 0 or has bit 63 set.
+  bool isWellFormed() const {
+    return kind != Kind::Finite || (significand == 0 ? exponent == 0 : significand >> 63 != 0);
+  }
 
   // Equal representations (so +0 and -0 differ; NaN equals NaN here).
   bool operator==(const Extended&) const = default;
