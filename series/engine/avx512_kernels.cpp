@@ -70,10 +70,6 @@ REIHE_AVX512 inline std::uint64_t sumOfLanes(__m512i v) {
          static_cast<std::uint64_t>(_mm_extract_epi64(two, 1));
 }
 
-REIHE_AVX512 inline std::uint64_t lastLane(__m512i v) {
-  return static_cast<std::uint64_t>(_mm_extract_epi64(_mm512_extracti64x2_epi64(v, 3), 1));
-}
-
 // 1/x: the 14-bit estimate and two Newton steps, each an FMA; within kFineError
 // of 1/x for normal x.
 REIHE_AVX512 inline __m512d reciprocal8(__m512d x) {

@@ -15,10 +15,8 @@ void dropTrailingZeros(DecimalDigits& d) {
 }  // namespace
 
 DecimalDigits decimalDigits18(const Extended& x) {
-  REIHE_CHECK(x.isFinite() && x.isWellFormed());
+  REIHE_CHECK(x.isWellFormed() && withinABinadeOfTheRange(x));
   if (x.significand == 0) return {};  // zero carries no sign
-  // The 80-bit range: 2^-16445 <= |x| < 2^16384.
-  REIHE_CHECK(x.exponent + 63 >= -16445 && x.exponent + 64 <= 16384);
   DecimalDigits d;
   d.negative = x.negative;
   // x = m 2^e lies in [2^(e+63), 2^(e+64)), so its decimal exponent k (10^k <= x <

@@ -26,8 +26,8 @@ struct DecimalDigits {
 };
 
 // The 18 significant digits of a finite x of the 80-bit range (|x| below 2^16384,
-// and 0 or at least 2^-16445), exact: no rounding happens before the one to 18
-// digits.
+// and 0 or at least 2^-16445) or of the binade beyond either end, exact: no
+// rounding happens before the one to 18 digits.
 DecimalDigits decimalDigits18(const Extended& x);
 
 // Keeps the first `keep` digits (keep may be zero or negative: the cut then lies

@@ -38,6 +38,14 @@ struct Extended {
   bool operator==(const Extended&) const = default;
 };
 
+// Whether a finite x lies in the 80-bit range (0, or |x| from 2^-16445, the
+// smallest subnormal, to below 2^16384) or in the binade beyond either end: the
+// values ln and the decimal digits take.
+inline bool withinABinadeOfTheRange(const Extended& x) {
+  return x.isFinite() &&
+         (x.significand == 0 || (x.exponent + 64 >= -16445 && x.exponent + 63 <= 16384));
+}
+
 // The value ordering of finite values (-0 == +0).
 std::strong_ordering compareValues(const Extended& x, const Extended& y);
 

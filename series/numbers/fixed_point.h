@@ -1,15 +1,16 @@
 #pragma once
 // Fixed-point numbers of 64-bit limbs for the evaluation of ln and e^x: two's
-// complement, with 16 integer bits (sign included) and 64 limbs - 16 fraction
+// complement, with 16 integer bits (sign included) and F = 64 limbs - 16 fraction
 // bits. Fixed<L> has L limbs; Fixed<kRunTimeLimbs> as many as it is made with,
 // for the precisions beyond the compiled ones (log_exp.cpp).
 //
-// The error of each operation, in units of the last place (2^-fraction bits),
-// which the error budgets of log_exp.cpp count:
-//   + and -, negation, multiplySmall       exact (for results in range)
-//   shiftRight, divideSmall, *, narrow     truncated: below 1 unit (narrow: of the result)
-//   fromMagnitude                          truncated: below 1 unit (exact for 64 L - 16 >=
-//                                          the fraction bits of x)
+// The error of each operation in units of the last place, 2^-F, which the error
+// budgets of log_exp.cpp count:
+//   + and -, negation, multiplySmall    exact (for results in range)
+//   shiftRight, divideSmall, *          truncated: below 1 unit
+//   narrow                              truncated: below 1 unit of the result
+//   fromMagnitude                       truncated: below 1 unit (none where x has
+//                                       no bits below 2^-F)
 
 #include <array>
 #include <bit>
@@ -170,18 +171,22 @@ Fixed<L> divideSmall(const Fixed<L>& a, std::uint64_t k) {
   return r;
 }
 
+// Zeros for the full product of two values of n limbs.
+template <int L>
+auto productLimbs([[maybe_unused]] int n) {
+  if constexpr (L == kRunTimeLimbs) {
+    return std::vector<std::uint64_t>(2 * n);
+  } else {
+    return std::array<std::uint64_t, 2 * L>{};
+  }
+}
+
 // a * b for a, b >= 0 and a result in range, truncated.
 template <int L>
 Fixed<L> operator*(const Fixed<L>& a, const Fixed<L>& b) {
   REIHE_CHECK(a.size() == b.size() && !a.isNegative() && !b.isNegative());
   const int n = a.size();
-  auto p = [n] {
-    if constexpr (L == kRunTimeLimbs) {
-      return std::vector<std::uint64_t>(2 * n);
-    } else {
-      return std::array<std::uint64_t, 2 * L>{};
-    }
-  }();
+  auto p = productLimbs<L>(n);
   for (int i = 0; i < n; ++i) {
     std::uint64_t carry = 0;
     for (int j = 0; j < n; ++j) {

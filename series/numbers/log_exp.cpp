@@ -170,7 +170,7 @@ constexpr bool covers(const Budget& bound, const Budget& needed) {
 //                                  the halving (1/2)
 //   the series left out            d^3/3 + d^4/4 + ... <= d^3 / (3 (1 - d)) < C
 //   the parts below a unit         (|k| + S) 2^-32 + S 2^(2-F) < 1, with
-//                                  |k| <= 16509 and S < 2^30
+//                                  |k| <= 16445 and S < 2^30
 //   the total                      |k| + 3 S + 2 + C
 constexpr Budget kLnNeeded{1, 3, 2, 1};
 constexpr Budget kLnBound{1, 3, 8, 1};
@@ -190,8 +190,8 @@ static_assert(covers(kLnBound, kLnNeeded) && kLnBound.fixed - kLnNeeded.fixed ==
 //                                  factor, times y < 2), the product y (...) (1)
 //   the series left out            y (r^3/6 + r^4/24 + ...) < 2 r^3 / 5 < C
 //   the parts below a unit         (1 + |k| + S) 2^-31 and the products of the
-//                                  relative errors (below 2^-200) < 1, with
-//                                  |k| <= 16446 and S < 2^30
+//                                  relative errors (below 2^-80 units) < 1,
+//                                  with |k| <= 16384 and S < 2^30
 //   the total                      2 |k| + 4 S + 6 + C
 constexpr Budget kExpNeeded{2, 4, 6, 1};
 constexpr Budget kExpBound{4, 8, 48, 2};
@@ -303,9 +303,7 @@ constexpr double kFlushBelow = -11356;
 constexpr std::int32_t kSmallestNormalTop = -16382;
 
 Extended lnFrom(const Extended& x, int runTimeLimbs) {
-  // A finite x > 0 of the 80-bit range: 2^-16445 <= x < 2^16384.
-  REIHE_CHECK(x.isFinite() && x.isWellFormed() && !x.negative && x.significand != 0 &&
-              x.exponent + 63 >= -16445 && x.exponent + 64 <= 16384);
+  REIHE_CHECK(x.isWellFormed() && withinABinadeOfTheRange(x) && !x.negative && x.significand != 0);
   if (x.significand == std::uint64_t{1} << 63 && x.exponent == -63) return {};  // ln 1 = 0
   return evaluate(kLn, x, runTimeLimbs);
 }

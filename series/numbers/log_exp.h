@@ -6,7 +6,8 @@
 
 namespace series {
 
-// ln x for a finite x > 0 of the 80-bit range (below 2^16384, at least 2^-16445).
+// ln x for a finite x > 0 of the 80-bit range (below 2^16384, at least 2^-16445)
+// or of the binade beyond either end.
 Extended ln(const Extended& x);
 
 // e^x for a finite x. Infinite when x exceeds ln of the largest extended value

@@ -57,7 +57,13 @@ TEST(ChecksDeathTest, BrokenPreconditionsEndTheProcess) {
        },
        "isWellFormed"},
       {"ln of a negative number", [] { series::ln(Extended::fromInteger(-2)); }, "!x.negative"},
-      {"the digits of infinity", [] { series::decimalDigits18(Extended::infinity()); }, "isFinite"},
+      {"the digits of infinity", [] { series::decimalDigits18(Extended::infinity()); },
+       "withinABinadeOfTheRange"},
+      {"ln beyond the range",
+       [] {
+         series::ln(Extended{std::uint64_t{1} << 63, 16400});
+       },
+       "withinABinadeOfTheRange"},
       {"steps from n = 1/2",
        [] {
          std::uint64_t out[1];
