@@ -1,8 +1,10 @@
 #include "series/numbers/log_exp.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "series/numbers/checked.h"
@@ -38,7 +40,10 @@ constexpr int kRunTimeLimbsBelow = 1 << 24;
 template <int L>
 struct Constants {
   Fixed<L> ln2;
-  std::vector<Fixed<L>> lnOnePlus;  // [i] = ln(1 + 2^-i), 1 <= i <= steps
+  // [i] = ln(1 + 2^-i), 1 <= i <= steps: in place where the size is compiled.
+  std::conditional_t<L == kRunTimeLimbs, std::vector<Fixed<L>>,
+                     std::array<Fixed<L>, L == kRunTimeLimbs ? 0 : steps(64 * L - 16) + 1>>
+      lnOnePlus{};
 };
 
 // --- The constants --------------------------------------------------------------
@@ -83,7 +88,7 @@ Constants<L> computeConstants(int limbs) {
   Constants<L> t;
   t.ln2 = fixed::narrow<L>(ln2Series<W>(limbs + 1));
   const int n = steps(t.ln2.fractionBits());
-  t.lnOnePlus.assign(n + 1, Fixed<L>::zero(limbs));
+  if constexpr (L == kRunTimeLimbs) t.lnOnePlus.assign(n + 1, Fixed<L>::zero(limbs));
   for (int i = 1; i <= n; ++i) t.lnOnePlus[i] = fixed::narrow<L>(lnOnePlusSeries<W>(i, limbs + 1));
   return t;
 }
