@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "format_reference.h"
+#include "numbers/format_reference.h"
 #include "series/numbers/extended.h"
 #include "series/numbers/format.h"
 

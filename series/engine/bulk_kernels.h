@@ -1,8 +1,10 @@
 #pragma once
 // The engine's bulk arithmetic: many increments (series/engine/step_classes.h) at a time,
-// each kernel exact under the conditions written next to it. The portable kernels
-// are the reference and run everywhere; where the processor has AVX-512, vector
-// kernels compute the same values faster. The choice is made once, at first use.
+// each kernel exact under the conditions written next to it (checked by
+// REIHE_CHECK). The portable kernels (portable_kernels.cpp) are the reference and
+// run everywhere; where the processor has AVX-512, vector kernels
+// (avx512_kernels.cpp) compute the same values faster. The choice is made once, at
+// first use (bulk_kernels.cpp).
 
 #include <cstdint>
 
@@ -16,13 +18,15 @@ namespace series::kernels {
 // r within kQuotientError of R and call a step sure when |r - m| < kSure; a sure
 // step adds exactly m = the nearest integer to r.
 
-// The largest R the kernels take, and the error bound of their quotient there:
-// the double division rounds once (relative error 2^-53), or twice where the
-// compiler divides at 64 bits (FLT_EVAL_METHOD 2: 2^-64 + 2^-53); the reciprocal of the
-// vector kernel (a 14-bit estimate and two Newton steps, each an FMA) is within
-// 2^-53 + 2^-56 + 2^-80 < 2^-52 of 1/n; where R is at most 2^25 it takes one
-// third-order step instead, within 2^-42 (1 + 2^-8), still inside the bound
-// there. Multiplying by a power of two is exact.
+// The largest R the kernels take, and the error bound every kernel set keeps its
+// quotient within there: 2^-52 R at R = 2^36. Each set derives the error of its
+// own arithmetic beside its code and asserts that it stays within this bound
+// (portable_kernels.cpp: 2^-17 + 2^-27; avx512_kernels.cpp: below 2^-17 + 2^-20).
+// All sets call a step sure by the same kSure, so that they agree flag for flag
+// (tests/engine/bulk_kernels_test.cpp compares them): a set's own, tighter error
+// would call more steps sure (about one in 65 000 for the portable set at the
+// largest ratio), never changing a result, since a sure step is exact either way.
+// Multiplying by a power of two is exact.
 inline constexpr double kLargestRatio = 0x1p36;
 inline constexpr double kQuotientError = kLargestRatio * 0x1p-52;
 // A class reaches to within 1/4096 of a half on either side of m.
@@ -63,9 +67,10 @@ using Increments = void (*)(double first, double ulpsPerUnit, int count, std::ui
 // (the vector kernel; where every quotient is below 2^40 the coarse one, within
 // 2^-41.9) or a division rounded once (the portable one) is within 1/2 of Q. A whole number next to
 // it is then the floor or one off, and the remainder says which. Conditions: N = 2^(64-e) with e >=
-// 2, and top - 8 groups >= 1 (the lowest level 2 or more). With halfwayCommon (the caller expects
-// many halfway classes) the sums may be left out: the kernel then computes both quotients without a
-// branch.
+// 2, top - 8 groups >= 1 (the lowest level 2 or more), and before <= E(top) (the
+// steps counted start at the latest just past the class of top). With halfwayCommon (the caller
+// expects many halfway classes) the sums may be left out: the kernel then computes both quotients
+// without a branch.
 inline constexpr std::uint64_t kLargestNumerator = std::uint64_t{1} << 62;
 using ClassEnds = void (*)(std::uint64_t numerator, std::uint64_t top, std::uint64_t before,
                            int groups, std::uint64_t* sums, std::uint64_t* ends,

@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "series/numbers/checked.h"
 #include "series/numbers/wide_int.h"
 
 namespace series {
@@ -21,6 +22,7 @@ std::uint64_t shiftedLimb(const BigUint& d, int bits, int i) {
 }  // namespace
 
 BigUint BigUint::powerOfFive(int k) {
+  REIHE_CHECK(k >= 0);
   BigUint p(1);
   for (; k >= 27; k -= 27) p.multiply(kFiveTo27);
   std::uint64_t rest = 1;
@@ -40,22 +42,31 @@ void BigUint::multiply(std::uint64_t k) {
     limb_[i] = p.lo + carry;
     carry = p.hi + (limb_[i] < carry);
   }
-  if (carry) limb_[size_++] = carry;
+  if (carry) {
+    REIHE_CHECK(size_ < kMaxLimbs);
+    limb_[size_++] = carry;
+  }
   trim();
 }
 
 void BigUint::add(std::uint64_t k) {
   for (int i = 0; k != 0; ++i) {
-    if (i == size_) limb_[size_++] = 0;
+    if (i == size_) {
+      REIHE_CHECK(size_ < kMaxLimbs);
+      limb_[size_++] = 0;
+    }
     limb_[i] += k;
     k = limb_[i] < k;
   }
 }
 
 void BigUint::shiftLeft(int bits) {
+  REIHE_CHECK(bits >= 0);
   if (size_ == 0 || bits == 0) return;
   const int words = bits / 64, rest = bits % 64;
+  // The top limb may be zero (trimmed below), but it must fit.
   const int newSize = size_ + words + 1;
+  REIHE_CHECK(newSize <= kMaxLimbs);
   for (int i = newSize - 1; i >= 0; --i) {
     const int from = i - words;
     const std::uint64_t here = from >= 0 && from < size_ ? limb_[from] : 0;
@@ -67,6 +78,7 @@ void BigUint::shiftLeft(int bits) {
 }
 
 bool BigUint::shiftRight(int bits) {
+  REIHE_CHECK(bits >= 0);
   if (bits == 0) return false;
   const int words = bits / 64, rest = bits % 64;
   bool dropped = false;
@@ -84,6 +96,7 @@ bool BigUint::shiftRight(int bits) {
 }
 
 std::uint64_t BigUint::divide(std::uint64_t k) {
+  REIHE_CHECK(k != 0);
   std::uint64_t remainder = 0;
   for (int i = size_ - 1; i >= 0; --i) limb_[i] = wide::divide(remainder, limb_[i], k, remainder);
   trim();
@@ -100,6 +113,7 @@ int BigUint::compareShifted(const BigUint& d, int bits) const {
 }
 
 void BigUint::subtractShifted(const BigUint& d, int bits) {
+  REIHE_CHECK(compareShifted(d, bits) >= 0);
   std::uint64_t borrow = 0;
   for (int i = 0; i < size_; ++i) {
     const std::uint64_t b = shiftedLimb(d, bits, i);
@@ -113,13 +127,16 @@ void BigUint::subtractShifted(const BigUint& d, int bits) {
 
 bool BigUint::divideInto(const BigUint& d, std::uint64_t& hi, std::uint64_t& lo) {
   hi = lo = 0;
+  REIHE_CHECK(d.size() > 0);
   if (d.size() == 1) {  // one limb: a short division
     const bool inexact = divide(d.limb(0)) != 0;
+    REIHE_CHECK(size() <= 2);
     hi = limb(1);
     lo = limb(0);
     return inexact;
   }
   // Shift and subtract, one quotient bit at a time (the quotient has few bits).
+  REIHE_CHECK(compareShifted(d, 128) < 0);  // the quotient below 2^128
   const int top = bitLength() - d.bitLength();
   for (int bit = top; bit >= 0; --bit) {
     if (compareShifted(d, bit) >= 0) {

@@ -1,9 +1,12 @@
 #pragma once
 // Unsigned integers of up to 16 896 bits, enough for every exact product and
-// quotient the decimal conversion of an extended value needs.
+// quotient the decimal conversion of an extended value needs (a value that would
+// grow beyond them fails a REIHE_CHECK).
 
 #include <array>
 #include <cstdint>
+
+#include "series/numbers/checked.h"
 
 namespace series {
 
@@ -19,7 +22,10 @@ class BigUint {
   static BigUint powerOfFive(int k);
 
   int size() const { return size_; }
-  std::uint64_t limb(int i) const { return i < size_ ? limb_[i] : 0; }
+  std::uint64_t limb(int i) const {
+    REIHE_CHECK(i >= 0);
+    return i < size_ ? limb_[i] : 0;
+  }
   int bitLength() const;
 
   void multiply(std::uint64_t k);

@@ -1,6 +1,7 @@
 #include "series/numbers/decimal_digits.h"
 
 #include "series/numbers/big_uint.h"
+#include "series/numbers/checked.h"
 #include "series/numbers/wide_int.h"
 
 namespace series {
@@ -14,6 +15,7 @@ void dropTrailingZeros(DecimalDigits& d) {
 }  // namespace
 
 DecimalDigits decimalDigits18(const Extended& x) {
+  REIHE_CHECK(x.isWellFormed() && withinABinadeOfTheRange(x));
   if (x.significand == 0) return {};  // zero carries no sign
   DecimalDigits d;
   d.negative = x.negative;
@@ -32,11 +34,15 @@ DecimalDigits decimalDigits18(const Extended& x) {
   const std::int64_t shift = e + c;
   bool inexact = shift < 0 && w.shiftRight(static_cast<int>(-shift));
   if (shift > 0) w.shiftLeft(static_cast<int>(shift));
+  REIHE_CHECK(c < 0 || w.size() <= 2);
   std::uint64_t hi = w.limb(1), lo = w.limb(0);
   if (c < 0) inexact |= w.divideInto(BigUint::powerOfFive(static_cast<int>(-c)), hi, lo);
   // At most 10^20 (< 2^67): bring it to 19 digits, the last to round on.
   constexpr std::uint64_t kTenTo18 = 1'000'000'000'000'000'000ull;
   constexpr std::uint64_t kTenTo19 = 10'000'000'000'000'000'000ull;
+  // 10^18 <= w < 10^20, whose halves are 5 and 7766279631452241920 (the k above
+  // is the exponent of x or one less).
+  REIHE_CHECK((hi != 0 || lo >= kTenTo18) && (hi < 5 || (hi == 5 && lo < 7766279631452241920ull)));
   std::uint64_t w19;
   if (hi != 0 || lo >= kTenTo19) {
     std::uint64_t r;
@@ -53,6 +59,7 @@ DecimalDigits decimalDigits18(const Extended& x) {
     q /= 10;
     ++k;
   }
+  REIHE_CHECK(q >= kTenTo18 / 10 && q < kTenTo18);  // 18 digits
   for (int i = DecimalDigits::kMaxDigits - 1; i >= 0; --i) {
     d.digits[i] = static_cast<char>('0' + q % 10);
     q /= 10;

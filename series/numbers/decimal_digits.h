@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "series/numbers/checked.h"
 #include "series/numbers/extended.h"
 
 namespace series {
@@ -18,12 +19,15 @@ struct DecimalDigits {
 
   bool isZero() const { return count == 0; }
   // The i-th digit, or '0' past the significant ones.
-  char at(int i) const { return i < count ? digits[i] : '0'; }
+  char at(int i) const {
+    REIHE_CHECK(i >= 0);
+    return i < count ? digits[i] : '0';
+  }
 };
 
 // The 18 significant digits of a finite x of the 80-bit range (|x| below 2^16384,
-// and 0 or at least 2^-16445), exact: no rounding happens before the one to 18
-// digits.
+// and 0 or at least 2^-16445) or of the binade beyond either end, exact: no
+// rounding happens before the one to 18 digits.
 DecimalDigits decimalDigits18(const Extended& x);
 
 // Keeps the first `keep` digits (keep may be zero or negative: the cut then lies

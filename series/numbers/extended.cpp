@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "series/numbers/bits.h"
+#include "series/numbers/checked.h"
 
 namespace series {
 namespace {
@@ -18,6 +19,7 @@ struct U128 {
 // nearest with ties to even on the lower half; `exponent` is that of the high half
 // and grows by one when the rounding carries out.
 Extended roundToExtended(U128 r, std::int32_t exponent, bool negative) {
+  REIHE_CHECK(r.hi >> 63 != 0);
   std::uint64_t m = r.hi;
   if (r.lo > kTop || (r.lo == kTop && (m & 1))) {
     if (++m == 0) {
@@ -66,6 +68,7 @@ Extended Extended::infinity(bool negative) { return {0, 0, negative, Kind::Infin
 Extended Extended::nan() { return {0, 0, false, Kind::NaN}; }
 
 double Extended::toDouble() const {
+  REIHE_CHECK(isWellFormed());
   const std::uint64_t sign = negative ? kTop : 0;
   if (kind == Kind::NaN) return fromBits(0x7FF8000000000000ull);
   if (kind == Kind::Infinite) return fromBits(sign | 0x7FF0000000000000ull);
@@ -93,6 +96,7 @@ double Extended::toDouble() const {
 }
 
 std::strong_ordering compareValues(const Extended& x, const Extended& y) {
+  REIHE_CHECK(x.isFinite() && y.isFinite() && x.isWellFormed() && y.isWellFormed());
   const bool xZero = x.significand == 0, yZero = y.significand == 0;
   if (xZero && yZero) return std::strong_ordering::equal;
   const bool xNeg = x.negative && !xZero, yNeg = y.negative && !yZero;
@@ -118,6 +122,7 @@ Extended negate(Extended x) {
 }
 
 Extended add(const Extended& x, const Extended& y) {
+  REIHE_CHECK(x.isFinite() && y.isFinite() && x.isWellFormed() && y.isWellFormed());
   if (y.significand == 0) {
     if (x.significand == 0) return {0, 0, x.negative && y.negative, Extended::Kind::Finite};
     return x;
@@ -149,6 +154,7 @@ Extended add(const Extended& x, const Extended& y) {
   // bit 63 or above (b is below 2^126 whenever bits were cut, so a difference keeps
   // bit 126), so it is enough to know the integer part of the exact result and
   // that it is not exact: an odd lowest bit stands for "a little more".
+  REIHE_CHECK(!sticky || b.hi >> 62 == 0);
   if (big.negative == small.negative) {
     U128 sum{a.hi + b.hi, a.lo + b.lo};
     sum.hi += sum.lo < b.lo;

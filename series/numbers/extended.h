@@ -28,10 +28,23 @@ struct Extended {
   bool isZero() const { return isFinite() && significand == 0; }
   // The nearest double (ties to even); for tests and for estimates of size.
   double toDouble() const;
+  // Whether the fields have the form above (what REIHE_CHECK asks of the inputs of
+  // the arithmetic): a finite value is 0 with exponent 0 or has bit 63 set.
+  bool isWellFormed() const {
+    return kind != Kind::Finite || (significand == 0 ? exponent == 0 : significand >> 63 != 0);
+  }
 
   // Equal representations (so +0 and -0 differ; NaN equals NaN here).
   bool operator==(const Extended&) const = default;
 };
+
+// Whether a finite x lies in the 80-bit range (0, or |x| from 2^-16445, the
+// smallest subnormal, to below 2^16384) or in the binade beyond either end: the
+// values ln and the decimal digits take.
+inline bool withinABinadeOfTheRange(const Extended& x) {
+  return x.isFinite() &&
+         (x.significand == 0 || (x.exponent + 64 >= -16445 && x.exponent + 63 <= 16384));
+}
 
 // The value ordering of finite values (-0 == +0).
 std::strong_ordering compareValues(const Extended& x, const Extended& y);

@@ -6,7 +6,8 @@
 
 namespace series {
 
-// ln x for a finite x > 0 of the 80-bit range (below 2^16384, at least 2^-16445).
+// ln x for a finite x > 0 of the 80-bit range (below 2^16384, at least 2^-16445)
+// or of the binade beyond either end.
 Extended ln(const Extended& x);
 
 // e^x for a finite x. Infinite when x exceeds ln of the largest extended value
@@ -18,5 +19,13 @@ bool exponentialOverflows(const Extended& x);
 
 // The largest finite extended value, (2^64 - 1) * 2^16320.
 Extended largestExtended();
+
+namespace detail {
+// ln and exponential evaluated at run-time precisions only, from `limbs` 64-bit
+// limbs (2 or more) on, doubled until the rounding is decided: what the two fall
+// back to beyond their compiled precisions, for the tests, which force it.
+Extended lnAtRunTimePrecision(const Extended& x, int limbs);
+Extended exponentialAtRunTimePrecision(const Extended& x, int limbs);
+}  // namespace detail
 
 }  // namespace series

@@ -115,8 +115,19 @@ std::string functionCaseName(const ::testing::TestParamInfo<FunctionCase>& info)
   return testing_support::describedName(info.param.what);
 }
 
+// The run-time precisions ln and e^x fall back to where the compiled ones do not
+// decide, forced: from the first precision on (2 limbs), so that the hard cases
+// need doublings there too, and from beyond the compiled ones (32 limbs).
+constexpr int kRunTimeLimbs[] = {2, 32};
+
 class Ln : public ::testing::TestWithParam<FunctionCase> {};
-TEST_P(Ln, IsCorrectlyRounded) { EXPECT_EQ(series::ln(GetParam().x), GetParam().result); }
+TEST_P(Ln, IsCorrectlyRounded) {
+  const FunctionCase& c = GetParam();
+  EXPECT_EQ(series::ln(c.x), c.result);
+  for (const int limbs : kRunTimeLimbs) {
+    EXPECT_EQ(series::detail::lnAtRunTimePrecision(c.x, limbs), c.result) << limbs << " limbs";
+  }
+}
 INSTANTIATE_TEST_SUITE_P(
     Values, Ln,
     ::testing::Values(
@@ -135,7 +146,14 @@ INSTANTIATE_TEST_SUITE_P(
     functionCaseName);
 
 class Exp : public ::testing::TestWithParam<FunctionCase> {};
-TEST_P(Exp, IsCorrectlyRounded) { EXPECT_EQ(series::exponential(GetParam().x), GetParam().result); }
+TEST_P(Exp, IsCorrectlyRounded) {
+  const FunctionCase& c = GetParam();
+  EXPECT_EQ(series::exponential(c.x), c.result);
+  for (const int limbs : kRunTimeLimbs) {
+    EXPECT_EQ(series::detail::exponentialAtRunTimePrecision(c.x, limbs), c.result)
+        << limbs << " limbs";
+  }
+}
 INSTANTIATE_TEST_SUITE_P(
     Values, Exp,
     ::testing::Values(
@@ -161,6 +179,23 @@ INSTANTIATE_TEST_SUITE_P(
         FunctionCase{"smallest kept", value(0xb16c8c671210eb2full, -50, true),
                      value(0x8000000000001f91ull, -16445)}),
     functionCaseName);
+
+// The run-time precisions give the compiled ones' results everywhere, not only at
+// the cases above: over random arguments of ln across the whole range and of e^x
+// up to where it overflows.
+TEST(LnAndExp, RunTimePrecisionsRoundAsTheCompiledOnes) {
+  std::mt19937_64 random(0x1e);
+  for (int i = 0; i < 400; ++i) {
+    const std::uint64_t m = random() | kTop;
+    // 2^-16000 <= x < 2^16000.
+    const Extended x = value(m, static_cast<std::int32_t>(random() % 32000) - 16000 - 63);
+    ASSERT_EQ(series::detail::lnAtRunTimePrecision(x, 2), series::ln(x)) << x.exponent;
+    // 2^-80 <= |t| < 2^13, below the overflow at 11356.5.
+    const Extended t = value(m, static_cast<std::int32_t>(random() % 94) - 144, random() % 2 == 0);
+    ASSERT_EQ(series::detail::exponentialAtRunTimePrecision(t, 2), series::exponential(t))
+        << t.toDouble();
+  }
+}
 
 TEST(Estimate, EachOperationRoundsToTheExtendedFormat) {
   // The first report of a = 42: ln 10^6 + (42 - s) and e^ of it, each correctly

@@ -1,0 +1,53 @@
+#pragma once
+// What the kernel sets of bulk_kernels.h share, and how bulk_kernels.cpp reaches
+// them: the bits of a whole number of ulps, the kernels' conditions as the checks
+// state them, and the sets themselves (portable_kernels.cpp, avx512_kernels.cpp).
+
+#include <cmath>
+#include <cstdint>
+
+#include "series/engine/bulk_kernels.h"
+#include "series/engine/step_classes.h"
+#include "series/numbers/bits.h"
+
+// The AVX-512 kernels are built where GCC or Clang compile for x86-64, unless the
+// build asks for the portable ones alone.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(REIHE_PORTABLE_KERNELS)
+#define REIHE_AVX512_KERNELS 1
+#endif
+
+namespace series::kernels {
+
+// A whole number of ulps below 2^52 plus 2^52 is a double whose fraction bits
+// hold that number: its bits less kRoundBits.
+inline constexpr double kRound = 0x1p52;
+inline constexpr std::uint64_t kRoundBits = 0x4330000000000000;
+static_assert(kLargestRatio < kRound);
+
+// The conditions of BlockSums and Increments on `steps` steps from `first` (for
+// REIHE_CHECK): every n a whole double from 1 to 2^53, ulpsPerUnit a power of two,
+// the ratio at the first n at most kLargestRatio.
+inline bool stepsInRange(double first, double ulpsPerUnit, std::int64_t steps) {
+  const bool powerOfTwo = ulpsPerUnit > 0 && (bitsOf(ulpsPerUnit) & kFractionMask) == 0;
+  return first >= 1 && first <= 0x1p53 && std::floor(first) == first && steps >= 0 &&
+         static_cast<std::uint64_t>(first) + static_cast<std::uint64_t>(steps) <=
+             (std::uint64_t{1} << 53) &&
+         powerOfTwo && ulpsPerUnit <= kLargestRatio * first;
+}
+
+// The conditions of ClassEnds (for REIHE_CHECK).
+inline bool classEndsInRange(std::uint64_t numerator, std::uint64_t top, std::uint64_t before,
+                             int groups) {
+  const bool powerOfTwo = numerator != 0 && (numerator & (numerator - 1)) == 0;
+  return groups >= 0 && powerOfTwo && numerator <= kLargestNumerator &&
+         top >= 8 * static_cast<std::uint64_t>(groups) + 1 &&
+         before <= numerator / classDivisor(top);
+}
+
+#if REIHE_AVX512_KERNELS
+// The AVX-512 kernels; they need AVX-512F and DQ, which bulk_kernels.cpp asks the
+// processor for before it hands them out.
+const KernelSet& avx512Kernels();
+#endif
+
+}  // namespace series::kernels
