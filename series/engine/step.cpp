@@ -3,11 +3,13 @@
 #include <bit>
 
 #include "series/numbers/bits.h"
+#include "series/numbers/checked.h"
 #include "series/numbers/wide_int.h"
 
 namespace series {
 
 Extended reciprocal(std::uint64_t n) {
+  REIHE_CHECK(n >= 1);
   // n = d * 2^-lz with d normalized; a power of two has an exact reciprocal.
   const int lz = std::countl_zero(n);
   const std::uint64_t d = n << lz;
@@ -19,10 +21,13 @@ Extended reciprocal(std::uint64_t n) {
   // Nearest: up when the remainder is more than half of d. It is never exactly
   // half: 2^128 = (2q + 1) * d would make d a power of two.
   const bool up = remainder > d - remainder;
+  REIHE_CHECK(q + up != 0);  // q <= 2^64 - 2 for d above 2^63: no carry out
   return {q + up, -63 - bits, false, Extended::Kind::Finite};
 }
 
 double addReciprocal(double s, const Extended& r) {
+  REIHE_CHECK(s >= 0 && s <= 0x1p1023);
+  REIHE_CHECK(r.isFinite() && !r.negative && (r.significand >> 63) == 1);
   // The usual case, 1/n below s (and s normal, below 2^1000), on a short path that
   // keeps both roundings in integers; all others take the general one.
   const std::uint64_t bits = bitsOf(s);
