@@ -1,6 +1,7 @@
 #include "series/engine/step.h"
 
 #include <bit>
+#include <limits>
 
 #include "series/numbers/bits.h"
 #include "series/numbers/checked.h"
@@ -26,7 +27,7 @@ Extended reciprocal(std::uint64_t n) {
 }
 
 double addReciprocal(double s, const Extended& r) {
-  REIHE_CHECK(s >= 0 && s <= 0x1p1023);
+  REIHE_CHECK(s >= 0 && s <= std::numeric_limits<double>::max());  // finite, not negative
   REIHE_CHECK(r.isFinite() && !r.negative && (r.significand >> 63) == 1);
   // The usual case, 1/n below s (and s normal, below 2^1000), on a short path that
   // keeps both roundings in integers; all others take the general one.
