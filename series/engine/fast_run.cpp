@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
 
-#include "series/engine/bisection.h"
 #include "series/engine/bulk_kernels.h"
 #include "series/engine/class_walk.h"
 #include "series/engine/report_points.h"
@@ -217,9 +215,9 @@ class FastRun final : public Stepper {
   // The binade of s, with what depends on it alone.
   void enterBinadeOf(double s) {
     const int e = std::ilogb(s);
-    if (e == binade_.exponent() && top_ != 0) return;
+    if (e == binade_.exponent() && inBinade_) return;
     binade_ = Binade(e);
-    top_ = 2 * binade_.base();
+    inBinade_ = true;
     stretchesFrom_ = stretchesFrom(binade_);
     knownClassAt_ = 0;
   }
@@ -228,7 +226,7 @@ class FastRun final : public Stepper {
   std::uint64_t n_;
   double s_;
   Binade binade_;
-  double top_ = 0;  // 2^(e+1)
+  bool inBinade_ = false;  // binade_ is that of s_ (entered once)
   std::uint64_t stretchesFrom_ = 0;
   // The class of the step to this n, when the last stretch found it.
   std::uint64_t knownClassAt_ = 0;
@@ -286,7 +284,7 @@ Advance FastRun::stretch(std::uint64_t upTo) {
     const bool finished = exactSteps(first);
     return Advance::ofSteps(before, {n_, s_}, finished);
   }
-  std::uint64_t cap = std::min(kLastN, upTo);
+  std::uint64_t cap = upTo;
   if (inc > 0) {
     const std::uint64_t room = kHighestClearUlps - largest;  // highest start of a step
     const std::uint64_t steps = s0 + firstInc > room ? 1 : 2 + (room - s0 - firstInc) / inc;
@@ -298,8 +296,8 @@ Advance FastRun::stretch(std::uint64_t upTo) {
   // s after the step to n, for n in first..last.
   const SAlong s{base, first, s0 + firstInc, inc};
   bool finished = false;
-  if (a_ < top_) {
-    const std::uint64_t aUlps = b.boundInUlps(a_);  // a >= s here, on the same grid
+  // a >= s here, on the same grid; UINT64_MAX where a lies above the binade.
+  if (const std::uint64_t aUlps = b.boundInUlps(a_); aUlps != UINT64_MAX) {
     std::uint64_t finishN = 0;
     if (s0 + firstInc > aUlps) {
       finishN = first;
