@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "cli/console_view.h"
 #include "cli/line_writer.h"
 #include "cli/mathematics.h"
+#include "cli/out_of_memory.h"
 #include "cli/output_format.h"
 #include "cli/signals.h"
 #include "cli/whole_file.h"
@@ -30,7 +32,7 @@ enum ExitCode {
   kRejected = 2,
   kUsageError = 2,
   kFrozen = 3,
-  kWriteFailed = 4
+  kWriteFailed = 4,  // and cli::kOutOfMemory, 5
 };
 
 void sayError(const std::string& text) { std::fprintf(stderr, "reihe-cli: %s\n", text.c_str()); }
@@ -85,7 +87,7 @@ int writePlot(cli::LineWriter& out, const cli::Options& options) {
   const int error = cli::writeWholeFile(*options.plotFile, svg);
   if (error != 0 && cli::caughtSignal() == 0) {
     return finish(out, kWriteFailed,
-                  "cannot write " + *options.plotFile + ": " + std::strerror(error));
+                  "cannot write " + *options.plotFile + ": " + cli::whyNotWritten(error));
   }
   return finish(out, kOk);
 }
@@ -138,14 +140,8 @@ bool needsMathematics(const cli::Options& options) {
   return options.compare || options.table || options.plotFile;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  cli::catchInterrupts();
-  // Past the file-size limit a write fails (EFBIG) and ends the output as any failed
-  // write does, in place of the signal's core dump with half a line.
-  std::signal(SIGXFSZ, SIG_IGN);
-  cli::LineWriter out(STDOUT_FILENO);
+// What the command line asks for, done.
+int runCommandLine(cli::LineWriter& out, int argc, char** argv) {
   cli::Options options;
   try {
     options = cli::parseOptions(argc, argv);
@@ -170,4 +166,21 @@ int main(int argc, char** argv) {
   if (options.table) return printTable(out, *format, options);
   if (options.plotFile) return writePlot(out, options);
   return runSeries(out, *format, options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cli::catchInterrupts();
+  // Past the file-size limit a write fails (EFBIG) and ends the output as any failed
+  // write does, in place of the signal's core dump with half a line.
+  std::signal(SIGXFSZ, SIG_IGN);
+  cli::LineWriter out(STDOUT_FILENO);
+  cli::endOutOfMemoryAfter(out);
+  cli::mathematics::endOnFailedAllocation();
+  try {
+    return runCommandLine(out, argc, argv);
+  } catch (const std::bad_alloc&) {
+    cli::endOutOfMemory();
+  }
 }
