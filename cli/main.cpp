@@ -23,6 +23,7 @@
 #include "series/run/errors.h"
 #include "series/run/series_run.h"
 #include "series/run/texts.h"
+#include "terminal/locale_charset.h"
 
 namespace {
 
@@ -35,7 +36,10 @@ enum ExitCode {
   kWriteFailed = 4,  // and cli::kOutOfMemory, 5
 };
 
-void sayError(const std::string& text) { std::fprintf(stderr, "reihe-cli: %s\n", text.c_str()); }
+// A message on standard error, in the terminal's charset.
+void sayError(const std::string& text) {
+  std::fputs(terminal::inLocaleCharset("reihe-cli: " + text + "\n").c_str(), stderr);
+}
 
 // Writes out what is left; a caught signal or a failed write decides the end
 // before the run's own status does.
@@ -130,9 +134,9 @@ int runSeries(cli::LineWriter& out, cli::OutputFormat& format, const cli::Option
 
 // The message, the synopsis and where the rest is: the message stays in sight.
 int usageError(const cli::UsageError& e) {
-  const std::string_view usage = cli::kHelpText;
-  std::fprintf(stderr, "reihe-cli: %s\n%.*sTry 'reihe-cli --help' for the options.\n",
-               e.message.c_str(), static_cast<int>(usage.find('\n') + 1), usage.data());
+  const std::string_view help = cli::kHelpText;
+  const std::string_view usage = help.substr(0, help.find('\n') + 1);
+  sayError(e.message + "\n" + std::string(usage) + "Try 'reihe-cli --help' for the options.");
   return kUsageError;
 }
 
@@ -149,11 +153,11 @@ int runCommandLine(cli::LineWriter& out, int argc, char** argv) {
     return usageError(e);
   }
   if (options.help) {
-    out.lines(cli::kHelpText);
+    out.lines(terminal::inLocaleCharset(cli::kHelpText));
     return finish(out, kOk);
   }
   if (options.version) {
-    out.line("reihe-cli " REIHE_VERSION);
+    out.line(terminal::inLocaleCharset("reihe-cli " REIHE_VERSION));
     return finish(out, kOk);
   }
   if (needsMathematics(options)) {

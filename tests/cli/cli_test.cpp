@@ -185,6 +185,23 @@ class CliTest : public ::testing::Test {
     return finish(pid, out);
   }
 
+  // A German locale in `charset`, compiled into dir_ for the test alone, so that the
+  // system needs none installed (the program finds it with LOCPATH=dir_); in the
+  // program's byte order: the host's localedef may be another machine's under an
+  // emulator, and glibc ignores a locale of the other order.
+  bool compileGermanLocale(const std::string& charset) {
+    const std::string order =
+        std::endian::native == std::endian::big ? "--big-endian " : "--little-endian ";
+    const fs::path locale = dir_ / ("de_DE." + charset);
+    const std::string build = "localedef " + order + "-i de_DE -f " + charset + " " +
+                              locale.string() + " >/dev/null 2>&1";
+    if (std::system(build.c_str()) != 0 && !fs::exists(locale)) {
+      ADD_FAILURE() << "localedef could not build de_DE." << charset;
+      return false;
+    }
+    return true;
+  }
+
   fs::path dir_;
 };
 
@@ -776,16 +793,7 @@ TEST_F(CliTest, StepByStepGivesTheSameOutput) {
 }
 
 TEST_F(CliTest, DecimalSeparatorFollowsTheLocale) {
-  // A German locale compiled for this test alone, so the system needs none installed,
-  // in the program's byte order: the host's localedef may be another machine's under
-  // an emulator, and glibc ignores a locale of the other order.
-  const std::string order =
-      std::endian::native == std::endian::big ? "--big-endian " : "--little-endian ";
-  const std::string build = "localedef " + order + "-i de_DE -f UTF-8 " +
-                            (dir_ / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
-  if (std::system(build.c_str()) != 0 && !fs::exists(dir_ / "de_DE.UTF-8")) {
-    FAIL() << "localedef could not build de_DE.UTF-8";
-  }
+  ASSERT_TRUE(compileGermanLocale("UTF-8"));
   const std::string locpath = "LOCPATH=" + dir_.string();
   const std::string german = locpath + " LC_ALL=de_DE.UTF-8";
   EXPECT_EQ(lines(run("--quiet 1", german).out).at(0).substr(0, 9), "   2\t1,5\t");
@@ -799,6 +807,39 @@ TEST_F(CliTest, DecimalSeparatorFollowsTheLocale) {
   // The raw values are the same in every locale.
   for (const char* format : {"--format=csv 15", "--format=json 15"}) {
     EXPECT_EQ(maskTime(run(format, german).out), maskTime(run(format, "LC_ALL=C").out)) << format;
+  }
+}
+
+TEST_F(CliTest, MessagesAreInTheLocalesCharset) {
+  ASSERT_TRUE(compileGermanLocale("ISO-8859-1"));
+  const std::string latin1 = "LOCPATH=" + dir_.string() + " LC_ALL=de_DE.ISO-8859-1";
+  const struct {
+    const char* what;
+    std::string args, env, err;
+  } cases[] = {
+      {"overflow in Latin-1", "--quiet 11358", latin1,
+       "reihe-cli: Gleitkomma\xfc"
+       "berlauf.\n"},
+      {"a run that can no longer change, in Latin-1", "--quiet 40", latin1,
+       "reihe-cli: s w\xe4"
+       "chst nicht mehr \xfc"
+       "ber 34,1211257254267 hinaus, a wird nie erreicht.\n"},
+      // Where the C library lacks the locale, its name still says what the terminal shows.
+      {"in a Latin-1 locale not there", "--quiet 11358",
+       "LOCPATH=/nonexistent LC_ALL=de_DE.ISO-8859-1",
+       "reihe-cli: Gleitkomma\xfc"
+       "berlauf.\n"},
+      // A name from the command line is in the locale's charset already.
+      {"a Latin-1 name in the message", "--plot '/nonexistent/zw\xf6lf.svg' 15", latin1,
+       "reihe-cli: cannot write /nonexistent/zw\xf6lf.svg: No such file or directory\n"},
+      {"in UTF-8", "--quiet 11358", "LC_ALL=C.UTF-8", "reihe-cli: Gleitkomma\u00fcberlauf.\n"},
+  };
+  for (const auto& c : cases) {
+#if !REIHE_WITH_HARMONIC
+    if (c.args.starts_with("--plot")) continue;
+#endif
+    const Result r = run(c.args, c.env);
+    EXPECT_EQ(r.err, c.err) << c.what;
   }
 }
 
