@@ -1156,7 +1156,10 @@ TEST_F(CliTest, PlotWritesThroughSymbolicLinksAndKeepsThem) {
           << c.what;
     }
     for (const auto& [name, target] : c.links) {
-      EXPECT_TRUE(fs::is_symlink(dir_ / name)) << c.what << ": " << name;
+      if (!fs::is_symlink(dir_ / name)) {
+        ADD_FAILURE() << c.what << ": " << name << " is no longer a link";
+        continue;
+      }
       EXPECT_EQ(fs::read_symlink(dir_ / name), target) << c.what;
     }
     // No temporary file left beside the target.
