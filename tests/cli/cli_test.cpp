@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/latin1_conversion.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -429,7 +431,7 @@ std::vector<std::string> optionsOfTheHelp(const std::string& help) {
 
 TEST_F(CliTest, EveryOptionMayBeGivenOnce) {
   const struct {
-    std::string option;  // with its value, as given each time
+    std::string option;  // the first time, with its value
     std::string again;   // the second time
     std::string rest;    // what makes the command line right with the option once
   } cases[] = {
@@ -811,6 +813,8 @@ TEST_F(CliTest, DecimalSeparatorFollowsTheLocale) {
 }
 
 TEST_F(CliTest, MessagesAreInTheLocalesCharset) {
+  if (!testing_support::convertsToLatin1())
+    GTEST_SKIP() << "this build's C library has no conversion to ISO-8859-1";
   ASSERT_TRUE(compileGermanLocale("ISO-8859-1"));
   const std::string latin1 = "LOCPATH=" + dir_.string() + " LC_ALL=de_DE.ISO-8859-1";
   const struct {

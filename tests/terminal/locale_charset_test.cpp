@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "support/latin1_conversion.h"
+
 namespace {
 
 // Sets LC_ALL for one test, and puts back what was there.
@@ -35,13 +37,16 @@ constexpr const char* kLatin1 = "xx_XX.ISO-8859-1@reihe";
 TEST_F(LocaleCharset, TheCharsetComesFromTheLocaleOrItsName) {
   useLocale(kLatin1);
   EXPECT_EQ(terminal::localeCharset(), "ISO-8859-1");
-  useLocale("C.UTF-8");
+  useLocale("xx_XX.UTF-8");
   EXPECT_EQ(terminal::localeCharset(), "UTF-8");
   useLocale("xx_XX");
   EXPECT_EQ(terminal::localeCharset(), "");
 }
 
 TEST_F(LocaleCharset, Latin1) {
+  if (!testing_support::convertsToLatin1()) {
+    GTEST_SKIP() << "this build's C library has no conversion to ISO-8859-1";
+  }
   useLocale(kLatin1);
   const struct {
     const char* what;
