@@ -2,10 +2,10 @@
 
 #include <iconv.h>
 #include <langinfo.h>
-#include <locale.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 
 namespace terminal {
@@ -89,12 +89,14 @@ std::string converted(iconv_t conversion, std::string_view utf8) {
 }  // namespace
 
 std::string localeCharset() {
-  if (const locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr)) {
-    std::string charset = nl_langinfo_l(CODESET, locale);
-    freelocale(locale);
-    return charset;
-  }
-  return charsetInName(localeName());
+  // The environment's LC_CTYPE for a moment, and then back to what it was (newlocale
+  // would do without, but leaks where LOCPATH is set).
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current ? current : "C";
+  const bool found = std::setlocale(LC_CTYPE, "") != nullptr;
+  std::string charset = found ? nl_langinfo(CODESET) : charsetInName(localeName());
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return charset;
 }
 
 std::string inLocaleCharset(std::string_view utf8) {
