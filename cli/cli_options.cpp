@@ -28,10 +28,10 @@ const char* const kHelpText =
     "  -h, --help         print this text\n"
     "  --version          print the version\n"
     "  --                 end of options (a '-' and a digit is a bound anyway: -5)\n"
-    "Options with a value also take it as --stop-at=N.\n"
+    "Each option at most once; options with a value also take it as --stop-at=N.\n"
     "Exit status: 0 finished or stopped, 1 the estimate overflowed, 2 the bound is\n"
     "not a 32-bit whole number or a usage error, 3 the run can no longer change,\n"
-    "4 the output could not be written.\n"
+    "4 the output could not be written, 5 out of memory.\n"
     "The whole reference: man reihe-cli\n";
 
 namespace {
@@ -75,6 +75,9 @@ std::string parseFormat(std::string_view text) {
   }
   throw UsageError{"--format needs " + choice + ", not '" + std::string(text) + "'"};
 }
+
+// The option a name stands for: -h is --help.
+std::string_view optionNamed(std::string_view name) { return name == "-h" ? "--help" : name; }
 
 // What a command line asks for: a run, unless one of these options comes first.
 // Each takes only the options that mean something to it.
@@ -159,8 +162,20 @@ class ArgumentReader {
     name_ = arg.substr(0, equals);
     inlineValue_ = equals != std::string_view::npos;
     value_ = inlineValue_ ? arg.substr(equals + 1) : std::string_view();
-    given_.push_back(name_);
     if (!readOptionWithValue()) readFlag(arg);
+    refuseRepeat();
+    given_.push_back(name_);
+  }
+
+  // Every option may be given once: a second one is a usage error, also where it
+  // would change nothing (--quiet --quiet) or is the other spelling (-h --help).
+  void refuseRepeat() const {
+    const auto same = [this](std::string_view earlier) {
+      return optionNamed(earlier) == optionNamed(name_);
+    };
+    if (std::any_of(given_.begin(), given_.end(), same)) {
+      throw UsageError{std::string(name_) + " given twice"};
+    }
   }
 
   // The option's value: after its '=', else the next argument.
@@ -170,20 +185,13 @@ class ArgumentReader {
     return argv_[++i_];
   }
 
-  void once(bool& seen) const {
-    if (seen) throw UsageError{std::string(name_) + " given twice"};
-    seen = true;
-  }
-
   // False where the option takes no value.
   bool readOptionWithValue() {
     if (name_ == "--stop-at") {
-      once(haveStopAt_);
       options_.stopAt = parseCount(name_, value());
     } else if (name_ == "--every") {
       readEvery();
     } else if (name_ == "--format") {
-      once(haveFormat_);
       options_.format = parseFormat(value());
     } else if (name_ == "--plot") {
       readPlot();
@@ -196,7 +204,6 @@ class ArgumentReader {
   }
 
   void readEvery() {
-    once(haveEvery_);
     const std::string_view text = value();
     options_.every = parseCount(name_, text);
     if (options_.every == 0) {
@@ -206,7 +213,6 @@ class ArgumentReader {
   }
 
   void readPlot() {
-    once(havePlot_);
     // An option in its place is a forgotten name (write ./--quiet for that file).
     if (!inlineValue_ && i_ + 1 < argc_ && isOption(argv_[i_ + 1])) {
       throw UsageError{"--plot needs a file name, not the option " + std::string(argv_[i_ + 1])};
@@ -216,7 +222,6 @@ class ArgumentReader {
   }
 
   void readTable() {
-    once(haveTable_);
     if (i_ + 2 >= argc_) throw UsageError{"--table needs two bounds: --table A1 A2"};
     const std::int32_t from = parseTableBound(argv_[++i_]);
     const std::int32_t to = parseTableBound(argv_[++i_]);
@@ -247,8 +252,6 @@ class ArgumentReader {
   Options options_;
   bool haveBound_ = false;
   bool optionsEnded_ = false;
-  bool haveStopAt_ = false, haveEvery_ = false, haveFormat_ = false, haveTable_ = false,
-       havePlot_ = false;
   std::vector<std::string_view> given_;  // the options' names, as they came
   // The option being read.
   std::string_view name_;

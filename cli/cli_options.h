@@ -24,7 +24,7 @@ struct Options {
 };
 
 // Parses argv; throws UsageError on a missing or extra bound, an unknown option, an
-// option without its value or with a bad one, an option with a value given twice, or
+// option without its value or with a bad one, an option given twice, or
 // an option that means nothing where it stands: a run takes the report options,
 // --table only --format, --plot, --help and --version nothing more (and --quiet no
 // --every). An argument of '-' and a digit is a bound (-5), not an option.

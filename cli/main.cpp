@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "cli/console_view.h"
 #include "cli/line_writer.h"
 #include "cli/mathematics.h"
+#include "cli/out_of_memory.h"
 #include "cli/output_format.h"
 #include "cli/signals.h"
 #include "cli/whole_file.h"
@@ -21,6 +23,7 @@
 #include "series/run/errors.h"
 #include "series/run/series_run.h"
 #include "series/run/texts.h"
+#include "terminal/locale_charset.h"
 
 namespace {
 
@@ -30,10 +33,13 @@ enum ExitCode {
   kRejected = 2,
   kUsageError = 2,
   kFrozen = 3,
-  kWriteFailed = 4
+  kWriteFailed = 4,  // and cli::kOutOfMemory, 5
 };
 
-void sayError(const std::string& text) { std::fprintf(stderr, "reihe-cli: %s\n", text.c_str()); }
+// A message on standard error, in the terminal's charset.
+void sayError(const std::string& text) {
+  std::fputs(terminal::inLocaleCharset("reihe-cli: " + text + "\n").c_str(), stderr);
+}
 
 // Writes out what is left; a caught signal or a failed write decides the end
 // before the run's own status does.
@@ -85,7 +91,7 @@ int writePlot(cli::LineWriter& out, const cli::Options& options) {
   const int error = cli::writeWholeFile(*options.plotFile, svg);
   if (error != 0 && cli::caughtSignal() == 0) {
     return finish(out, kWriteFailed,
-                  "cannot write " + *options.plotFile + ": " + std::strerror(error));
+                  "cannot write " + *options.plotFile + ": " + cli::whyNotWritten(error));
   }
   return finish(out, kOk);
 }
@@ -128,9 +134,9 @@ int runSeries(cli::LineWriter& out, cli::OutputFormat& format, const cli::Option
 
 // The message, the synopsis and where the rest is: the message stays in sight.
 int usageError(const cli::UsageError& e) {
-  const std::string_view usage = cli::kHelpText;
-  std::fprintf(stderr, "reihe-cli: %s\n%.*sTry 'reihe-cli --help' for the options.\n",
-               e.message.c_str(), static_cast<int>(usage.find('\n') + 1), usage.data());
+  const std::string_view help = cli::kHelpText;
+  const std::string_view usage = help.substr(0, help.find('\n') + 1);
+  sayError(e.message + "\n" + std::string(usage) + "Try 'reihe-cli --help' for the options.");
   return kUsageError;
 }
 
@@ -138,14 +144,8 @@ bool needsMathematics(const cli::Options& options) {
   return options.compare || options.table || options.plotFile;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  cli::catchInterrupts();
-  // Past the file-size limit a write fails (EFBIG) and ends the output as any failed
-  // write does, in place of the signal's core dump with half a line.
-  std::signal(SIGXFSZ, SIG_IGN);
-  cli::LineWriter out(STDOUT_FILENO);
+// What the command line asks for, done.
+int runCommandLine(cli::LineWriter& out, int argc, char** argv) {
   cli::Options options;
   try {
     options = cli::parseOptions(argc, argv);
@@ -153,11 +153,11 @@ int main(int argc, char** argv) {
     return usageError(e);
   }
   if (options.help) {
-    out.lines(cli::kHelpText);
+    out.lines(terminal::inLocaleCharset(cli::kHelpText));
     return finish(out, kOk);
   }
   if (options.version) {
-    out.line("reihe-cli " REIHE_VERSION);
+    out.line(terminal::inLocaleCharset("reihe-cli " REIHE_VERSION));
     return finish(out, kOk);
   }
   if (needsMathematics(options)) {
@@ -170,4 +170,21 @@ int main(int argc, char** argv) {
   if (options.table) return printTable(out, *format, options);
   if (options.plotFile) return writePlot(out, options);
   return runSeries(out, *format, options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cli::catchInterrupts();
+  // Past the file-size limit a write fails (EFBIG) and ends the output as any failed
+  // write does, in place of the signal's core dump with half a line.
+  std::signal(SIGXFSZ, SIG_IGN);
+  cli::LineWriter out(STDOUT_FILENO);
+  cli::endOutOfMemoryAfter(out);
+  cli::mathematics::endOnFailedAllocation();
+  try {
+    return runCommandLine(out, argc, argv);
+  } catch (const std::bad_alloc&) {
+    cli::endOutOfMemory();
+  }
 }

@@ -1,10 +1,36 @@
 // The mathematics of reihe-cli, from harmonic/.
 #include "cli/mathematics.h"
 
+#include <gmp.h>
+
+#include <cstdlib>
+
+#include "cli/out_of_memory.h"
 #include "harmonic/meaning.h"
 #include "harmonic/plot_svg.h"
 
 namespace cli::mathematics {
+namespace {
+
+// GMP's memory functions (MPFR allocates through them too), which must not return
+// without the memory.
+void* allocate(std::size_t size) {
+  void* block = std::malloc(size);
+  if (!block && size != 0) endOutOfMemory();
+  return block;
+}
+
+void* reallocate(void* block, std::size_t, std::size_t size) {
+  void* moved = std::realloc(block, size);
+  if (!moved && size != 0) endOutOfMemory();
+  return moved;
+}
+
+void release(void* block, std::size_t) { std::free(block); }
+
+}  // namespace
+
+void endOnFailedAllocation() { mp_set_memory_functions(allocate, reallocate, release); }
 
 std::optional<std::string> missing() { return std::nullopt; }
 

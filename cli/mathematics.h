@@ -13,6 +13,10 @@
 
 namespace cli::mathematics {
 
+// From here on a failed allocation of the mathematics ends the program as
+// cli::endOutOfMemory says, in place of GMP's abort.
+void endOnFailedAllocation();
+
 // Why this build cannot give --compare, --table and --plot; none where it can.
 // The functions below are called only where it can.
 std::optional<std::string> missing();

@@ -5,6 +5,8 @@
 
 namespace cli::mathematics {
 
+void endOnFailedAllocation() {}
+
 std::optional<std::string> missing() {
   return "--compare, --table and --plot need MPFR, which this build has not";
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -87,24 +88,42 @@ int replaceByRename(const std::string& target, const struct stat* replaced,
   return error;
 }
 
+// The file a write to `path` lands in, through any symbolic links: a link is kept
+// and what it names is written, also where that does not exist yet. Returns 0 or
+// the errno (ELOOP past as many links as the kernel follows).
+int followLinks(const std::string& path, fs::path& target) {
+  constexpr int kMostLinks = 40;
+  target = path;
+  for (int links = 0;; ++links) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(target, error))) return 0;
+    if (links == kMostLinks) return ELOOP;
+    const fs::path next = fs::read_symlink(target, error);
+    if (error) return error.value();
+    // A relative link is relative to its folder.
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+}
+
 }  // namespace
 
 int writeWholeFile(const std::string& path, std::string_view content) {
+  fs::path followed;
+  if (const int error = followLinks(path, followed)) return error;
+  const std::string target = followed.string();
   struct stat existing {};
-  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (!exists && errno != ENOENT) return errno;
+  if (exists && S_ISBLK(existing.st_mode)) return kBlockDevice;
   if (exists && (S_ISFIFO(existing.st_mode) || S_ISCHR(existing.st_mode))) {
-    return writeInPlace(path, content);
-  }
-  // Through a symbolic link to the file it names, which keeps the link.
-  std::string target = path;
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    std::error_code ignored;
-    const fs::path resolved = fs::weakly_canonical(path, ignored);
-    if (!resolved.empty()) target = resolved.string();
+    return writeInPlace(target, content);
   }
   return replaceByRename(target, exists ? &existing : nullptr, content);
+}
+
+std::string whyNotWritten(int error) {
+  if (error == kBlockDevice) return "it is a block device, which --plot does not overwrite";
+  return std::strerror(error);
 }
 
 }  // namespace cli

@@ -7,10 +7,19 @@
 
 namespace cli {
 
-// Writes `content` to `path`: a regular file (or none yet) by way of a temporary
-// file in the same folder, renamed over it once complete; a FIFO or a device
-// directly. Returns 0, or the errno of what failed; EINTR where a caught signal
-// (cli::caughtSignal) ended a write that was waiting for a reader.
+// What writeWholeFile returns for a block device, which it leaves alone: the
+// picture would overwrite the data on a disk.
+inline constexpr int kBlockDevice = -1;
+
+// Writes `content` to `path`, or through a symbolic link to the file it names
+// (made where it is missing; the link stays): a regular file (or none yet) by way
+// of a temporary file in the same folder, renamed over it once complete; a FIFO or
+// a character device directly. Returns 0, or the errno of what failed; EINTR where
+// a caught signal (cli::caughtSignal) ended a write that was waiting for a reader;
+// kBlockDevice for a block device.
 int writeWholeFile(const std::string& path, std::string_view content);
+
+// The cause of a failure of writeWholeFile, for its message.
+std::string whyNotWritten(int error);
 
 }  // namespace cli

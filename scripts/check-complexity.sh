@@ -4,7 +4,7 @@
 # names each one. Reads the compile commands of the release build (build/, written
 # by cmake --preset release); files it does not compile (the page's reihe_web.cpp
 # needs emscripten, the fuzzers clang's libFuzzer build) are named and skipped.
-# Usage: check-complexity.sh [-jN] [FOLDER...]   (default: series cli harmonic ui web bench fuzz)
+# Usage: check-complexity.sh [-jN] [FOLDER...]   (default: series cli terminal harmonic ui web bench fuzz)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -15,7 +15,7 @@ if [[ ${1:-} == -j* ]]; then
   shift
 fi
 folders=("$@")
-((${#folders[@]})) || folders=(series cli harmonic ui web bench fuzz)
+((${#folders[@]})) || folders=(series cli terminal harmonic ui web bench fuzz)
 database=build/compile_commands.json
 command -v clang-tidy >/dev/null || { echo "check-complexity: clang-tidy not found" >&2; exit 2; }
 if [[ ! -f $database ]]; then

@@ -14,11 +14,12 @@ bool asksForHelpOrVersion(int argc, char** argv);
 int reportNoGraphicalSession();
 
 // While it lives, Qt's fatal failure to open the window system (a display named
-// but not there) prints the program's line and ends it with status 1. Qt's other
-// messages pass as before.
+// but not there, a platform Qt does not have) prints the program's line, which
+// names the platform where the command line or QT_QPA_PLATFORM names one, and ends
+// the program with status 1. Qt's other messages pass as before.
 class WindowSystemFailureGuard {
  public:
-  WindowSystemFailureGuard();
+  WindowSystemFailureGuard(int argc, char** argv);
   ~WindowSystemFailureGuard();
   WindowSystemFailureGuard(const WindowSystemFailureGuard&) = delete;
   WindowSystemFailureGuard& operator=(const WindowSystemFailureGuard&) = delete;

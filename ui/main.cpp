@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     if (!asksForHelpOrVersion(argc, argv)) return reportNoGraphicalSession();
     qputenv("QT_QPA_PLATFORM", "offscreen");  // the text is printed, no window opened
   }
-  std::optional<WindowSystemFailureGuard> guard(std::in_place);
+  std::optional<WindowSystemFailureGuard> guard(std::in_place, argc, argv);
   Application app(argc, argv);
   guard.reset();
   const StartOptions options = readStartOptions(QCoreApplication::arguments());

@@ -5,11 +5,54 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "terminal/locale_charset.h"
+
 namespace {
 
 // A wrong command line is a usage error, as with reihe-cli: status 2, apart from
 // the 1 of a missing graphical session.
 constexpr int kUsageError = 2;
+
+// Writes `text` in the terminal's charset.
+void print(std::FILE* stream, const QString& text) {
+  std::fputs(terminal::inLocaleCharset(text.toStdString()).c_str(), stream);
+}
+
+// The message, the synopsis and where the rest is, as reihe-cli says it.
+[[noreturn]] void usageError(const QCommandLineParser& parser, const QString& message) {
+  const QString name = QCoreApplication::applicationName();
+  const QString help = parser.helpText();
+  print(stderr, QStringLiteral("%1: %2\n%3\nTry '%1 --help' for the options.\n")
+                    .arg(name, message, help.left(help.indexOf(u'\n'))));
+  std::exit(kUsageError);
+}
+
+[[noreturn]] void printAndExit(const QString& text) {
+  print(stdout, text);
+  std::exit(EXIT_SUCCESS);
+}
+
+// --help-all: the help with Qt's own options (-platform, ...), a text only Qt
+// writes, in UTF-8 and then ending the program. It goes into memory (in the C
+// library, stdout may be set to another stream) and on exit to standard output in
+// the terminal's charset.
+std::FILE* terminalOutput = nullptr;
+char* caught = nullptr;
+std::size_t caughtSize = 0;
+
+[[noreturn]] void printHelpAll(QCommandLineParser& parser, const QStringList& arguments) {
+  terminalOutput = stdout;
+  stdout = open_memstream(&caught, &caughtSize);
+  if (!stdout) stdout = terminalOutput;
+  std::atexit([] {
+    if (stdout == terminalOutput) return;
+    std::fflush(stdout);
+    std::fputs(terminal::inLocaleCharset({caught, caughtSize}).c_str(), terminalOutput);
+    std::fflush(terminalOutput);
+  });
+  parser.process(arguments);  // prints it and ends the program
+  std::exit(EXIT_SUCCESS);
+}
 
 }  // namespace
 
@@ -24,23 +67,24 @@ StartOptions readStartOptions(const QStringList& arguments) {
       QStringLiteral("Sofort berechnen: das genaue Ergebnis derselben Arithmetik, exakt "
                      "vorausberechnet, ohne die Glieder einzeln zu addieren; die Zeit ist die "
                      "der Rechnung, nicht die des Addierens."));
-  // The default since the run became step by step again; still taken.
   const QCommandLineOption stepByStep(
       QStringLiteral("step-by-step"),
       QStringLiteral("Schritt für Schritt rechnen, jedes Glied einzeln addiert (so ohne Option)."));
   parser.addOption(fast);
   parser.addOption(stepByStep);
-  if (!parser.parse(arguments)) {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                 qPrintable(parser.errorText()));
-    std::exit(kUsageError);
+  if (!parser.parse(arguments)) usageError(parser, parser.errorText());
+  if (parser.isSet(version)) {
+    printAndExit(QCoreApplication::applicationName() + u' ' +
+                 QCoreApplication::applicationVersion() + u'\n');
   }
-  if (parser.isSet(version)) parser.showVersion();
-  if (parser.isSet(help)) parser.showHelp();
+  if (parser.isSet(help)) printAndExit(parser.helpText());
+  if (parser.isSet(QStringLiteral("help-all"))) printHelpAll(parser, arguments);
+  if (!parser.positionalArguments().isEmpty()) {
+    usageError(parser, QStringLiteral("unexpected argument '%1': a is typed into the window")
+                           .arg(parser.positionalArguments().first()));
+  }
   if (parser.isSet(fast) && parser.isSet(stepByStep)) {
-    std::fprintf(stderr, "%s: --fast and --step-by-step exclude each other\n",
-                 qPrintable(QCoreApplication::applicationName()));
-    std::exit(kUsageError);
+    usageError(parser, QStringLiteral("--fast and --step-by-step exclude each other"));
   }
   return {parser.isSet(fast) ? series::Pace::FastForward : series::Pace::StepByStep};
 }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/latin1_conversion.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,7 +48,8 @@ struct Launch {
   std::string env;   // VAR=value assignments, for env(1)
   Sink sink = Sink::File;
   rlim_t fileSizeLimit = RLIM_INFINITY;
-  bool fileSizeSignalIgnored = false;  // SIGXFSZ as a shell leaves it, or ignored
+  bool fileSizeSignalIgnored = false;        // SIGXFSZ as a shell leaves it, or ignored
+  rlim_t addressSpaceLimit = RLIM_INFINITY;  // in bytes, as ulimit -v sets it in KiB
 };
 
 struct Result {
@@ -121,6 +125,10 @@ class CliTest : public ::testing::Test {
         const rlimit limit{launch.fileSizeLimit, launch.fileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
       }
+      if (launch.addressSpaceLimit != RLIM_INFINITY) {
+        const rlimit limit{launch.addressSpaceLimit, launch.addressSpaceLimit};
+        ::setrlimit(RLIMIT_AS, &limit);
+      }
       ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -177,6 +185,23 @@ class CliTest : public ::testing::Test {
     ::close(readEnd);
     if (!signalled) ADD_FAILURE() << launch.args << ": no output to signal at";
     return finish(pid, out);
+  }
+
+  // A German locale in `charset`, compiled into dir_ for the test alone, so that the
+  // system needs none installed (the program finds it with LOCPATH=dir_); in the
+  // program's byte order: the host's localedef may be another machine's under an
+  // emulator, and glibc ignores a locale of the other order.
+  bool compileGermanLocale(const std::string& charset) {
+    const std::string order =
+        std::endian::native == std::endian::big ? "--big-endian " : "--little-endian ";
+    const fs::path locale = dir_ / ("de_DE." + charset);
+    const std::string build = "localedef " + order + "-i de_DE -f " + charset + " " +
+                              locale.string() + " >/dev/null 2>&1";
+    if (std::system(build.c_str()) != 0 && !fs::exists(locale)) {
+      ADD_FAILURE() << "localedef could not build de_DE." << charset;
+      return false;
+    }
+    return true;
   }
 
   fs::path dir_;
@@ -386,6 +411,63 @@ TEST_F(CliTest, UsageErrorsSayWhatIsWrong) {
     EXPECT_EQ(err[0], std::string("reihe-cli: ") + c.message) << c.args;
     EXPECT_EQ(err[1], kUsageLine) << c.args;
   }
+}
+
+// The options --help lists, by name: "--stop-at", "-h", "--help", ... (not "--").
+std::vector<std::string> optionsOfTheHelp(const std::string& help) {
+  std::vector<std::string> names;
+  for (const std::string& line : lines(help)) {
+    if (!line.starts_with("  -")) continue;
+    std::stringstream spellings(line.substr(2, line.find("  ", 2) - 2));  // "-h, --help"
+    for (std::string spelling; std::getline(spellings, spelling, ',');) {
+      std::stringstream words(spelling);
+      std::string name;
+      words >> name;
+      if (name != "--") names.push_back(name);
+    }
+  }
+  return names;
+}
+
+TEST_F(CliTest, EveryOptionMayBeGivenOnce) {
+  const struct {
+    std::string option;  // the first time, with its value
+    std::string again;   // the second time
+    std::string rest;    // what makes the command line right with the option once
+  } cases[] = {
+      {"--quiet", "--quiet", "15"},
+      {"--stop-at 5", "--stop-at 5", "15"},
+      {"--every 2", "--every=3", "15"},
+      {"--format csv", "--format=csv", "15"},
+      {"--step-by-step", "--step-by-step", "15"},
+      {"--compare", "--compare", "15"},
+      {"--table 1 2", "--table 1 2", ""},
+      {"--plot x.svg", "--plot x.svg", "15"},
+      {"-h", "-h", ""},
+      {"--help", "--help", ""},
+      {"-h", "--help", ""},
+      {"--version", "--version", ""},
+  };
+  std::vector<std::string> tested;
+  for (const auto& c : cases) {
+    const std::string args = c.option + " " + c.again + " " + c.rest;
+    const Result r = run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(r.out, "") << args;
+    const auto err = lines(r.err);
+    ASSERT_GE(err.size(), 2u) << args;
+    const std::string name = c.again.substr(0, c.again.find_first_of(" ="));
+    EXPECT_EQ(err[0], "reihe-cli: " + name + " given twice") << args;
+    EXPECT_EQ(err[1], kUsageLine) << args;
+    tested.push_back(c.option.substr(0, c.option.find(' ')));
+  }
+  // The rule holds for every option there is.
+  const std::vector<std::string> options = optionsOfTheHelp(run("--help").out);
+  EXPECT_GE(options.size(), 11u);
+  for (const std::string& option : options) {
+    EXPECT_NE(std::find(tested.begin(), tested.end(), option), tested.end()) << option;
+  }
+  EXPECT_FALSE(fs::exists("x.svg"));
 }
 
 TEST_F(CliTest, HelpAndVersion) {
@@ -713,16 +795,7 @@ TEST_F(CliTest, StepByStepGivesTheSameOutput) {
 }
 
 TEST_F(CliTest, DecimalSeparatorFollowsTheLocale) {
-  // A German locale compiled for this test alone, so the system needs none installed,
-  // in the program's byte order: the host's localedef may be another machine's under
-  // an emulator, and glibc ignores a locale of the other order.
-  const std::string order =
-      std::endian::native == std::endian::big ? "--big-endian " : "--little-endian ";
-  const std::string build = "localedef " + order + "-i de_DE -f UTF-8 " +
-                            (dir_ / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
-  if (std::system(build.c_str()) != 0 && !fs::exists(dir_ / "de_DE.UTF-8")) {
-    FAIL() << "localedef could not build de_DE.UTF-8";
-  }
+  ASSERT_TRUE(compileGermanLocale("UTF-8"));
   const std::string locpath = "LOCPATH=" + dir_.string();
   const std::string german = locpath + " LC_ALL=de_DE.UTF-8";
   EXPECT_EQ(lines(run("--quiet 1", german).out).at(0).substr(0, 9), "   2\t1,5\t");
@@ -736,6 +809,41 @@ TEST_F(CliTest, DecimalSeparatorFollowsTheLocale) {
   // The raw values are the same in every locale.
   for (const char* format : {"--format=csv 15", "--format=json 15"}) {
     EXPECT_EQ(maskTime(run(format, german).out), maskTime(run(format, "LC_ALL=C").out)) << format;
+  }
+}
+
+TEST_F(CliTest, MessagesAreInTheLocalesCharset) {
+  if (!testing_support::convertsToLatin1())
+    GTEST_SKIP() << "this build's C library has no conversion to ISO-8859-1";
+  ASSERT_TRUE(compileGermanLocale("ISO-8859-1"));
+  const std::string latin1 = "LOCPATH=" + dir_.string() + " LC_ALL=de_DE.ISO-8859-1";
+  const struct {
+    const char* what;
+    std::string args, env, err;
+  } cases[] = {
+      {"overflow in Latin-1", "--quiet 11358", latin1,
+       "reihe-cli: Gleitkomma\xfc"
+       "berlauf.\n"},
+      {"a run that can no longer change, in Latin-1", "--quiet 40", latin1,
+       "reihe-cli: s w\xe4"
+       "chst nicht mehr \xfc"
+       "ber 34,1211257254267 hinaus, a wird nie erreicht.\n"},
+      // Where the C library lacks the locale, its name still says what the terminal shows.
+      {"in a Latin-1 locale not there", "--quiet 11358",
+       "LOCPATH=/nonexistent LC_ALL=de_DE.ISO-8859-1",
+       "reihe-cli: Gleitkomma\xfc"
+       "berlauf.\n"},
+      // A name from the command line is in the locale's charset already.
+      {"a Latin-1 name in the message", "--plot '/nonexistent/zw\xf6lf.svg' 15", latin1,
+       "reihe-cli: cannot write /nonexistent/zw\xf6lf.svg: No such file or directory\n"},
+      {"in UTF-8", "--quiet 11358", "LC_ALL=C.UTF-8", "reihe-cli: Gleitkomma\u00fcberlauf.\n"},
+  };
+  for (const auto& c : cases) {
+#if !REIHE_WITH_HARMONIC
+    if (c.args.starts_with("--plot")) continue;
+#endif
+    const Result r = run(c.args, c.env);
+    EXPECT_EQ(r.err, c.err) << c.what;
   }
 }
 
@@ -847,6 +955,46 @@ TEST_F(CliTest, PlotWritesAWellFormedPictureWithItsMarks) {
   const Result rejected = run("--plot " + (dir_ / "x.svg").string() + " zwölf");
   EXPECT_EQ(rejected.status, 2);
   EXPECT_EQ(rejected.err, "reihe-cli: Gib eine Zahl a > 0 ein!\n");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST_F(CliTest, OutOfMemoryEndsWithItsOwnStatusAfterTheLinesComputed) {
+  if (kAddressSanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs terabytes of addresses";
+  // The address space in which the program answers a small run, found a megabyte at
+  // a time; a megabyte more does not hold the mathematics of a = 100 000 (43 430
+  // digits), as 10 MB do not (ulimit -v 10000).
+  constexpr rlim_t kMegabyte = 1 << 20;
+  rlim_t enough = 4 * kMegabyte;
+  for (; enough < 256 * kMegabyte; enough += kMegabyte) {
+    Launch small{"--quiet --compare 15", ""};
+    small.addressSpaceLimit = enough;
+    if (run(small).status == 0) break;
+  }
+  const struct {
+    const char* args;
+    const char* out;  // what was computed before the mathematics ran out
+  } cases[] = {
+      {"--quiet --compare 100000", " 1 000 000\t14.3927267228648\t\t\n"},
+      {"--format=csv --compare 100000",
+       "n,s,estimate,seconds\n1000000,14.392726722864781,,\noutcome,overflow\n"},
+      {"--table 99990 100000", "a\tn\tmathematical n\tdifference\n"},
+  };
+  for (const auto& c : cases) {
+    Launch launch{c.args, ""};
+    launch.addressSpaceLimit = enough + kMegabyte;
+    const Result r = run(launch);
+    EXPECT_EQ(r.status, 5) << c.args << " with " << launch.addressSpaceLimit << " bytes";
+    EXPECT_EQ(r.err, "reihe-cli: out of memory\n") << c.args;
+    EXPECT_EQ(r.out, c.out) << c.args;
+  }
 }
 
 TEST_F(CliTest, TableGoesOutAsItIsComputedAndEndsAtASignal) {
@@ -969,6 +1117,82 @@ TEST_F(CliTest, PlotReplacesAFileOnlyWhenTheNewOneIsComplete) {
   EXPECT_TRUE(slurp(file).starts_with("<?xml")) << slurp(file).substr(0, 40);
   EXPECT_EQ(fs::status(file).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(CliTest, PlotWritesThroughSymbolicLinksAndKeepsThem) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name in dir_, what it names
+    std::string written;  // the file that gets the picture, in dir_; empty where none does
+    int error;            // for a failure, its errno
+  } cases[] = {
+      {"to a file", {{"link.svg", "target.svg"}}, "target.svg", 0},
+      {"to a missing file", {{"link.svg", "target.svg"}}, "target.svg", 0},
+      {"to a missing file in a folder",
+       {{"link.svg", "folder/target.svg"}},
+       "folder/target.svg",
+       0},
+      {"by its absolute name", {{"link.svg", (dir_ / "target.svg").string()}}, "target.svg", 0},
+      {"over a chain to a missing file",
+       {{"link.svg", "folder/second.svg"}, {"folder/second.svg", "../target.svg"}},
+       "target.svg",
+       0},
+      {"into a missing folder", {{"link.svg", "missing/target.svg"}}, "", ENOENT},
+      {"in a loop", {{"link.svg", "second.svg"}, {"second.svg", "link.svg"}}, "", ELOOP},
+  };
+  const fs::path link = dir_ / "link.svg";
+  for (const auto& c : cases) {
+    fs::remove_all(dir_ / "folder");
+    fs::create_directory(dir_ / "folder");
+    for (const char* name : {"link.svg", "second.svg", "target.svg"}) fs::remove(dir_ / name);
+    if (std::string_view(c.what) == "to a file") std::ofstream(dir_ / "target.svg") << "old\n";
+    for (const auto& [name, target] : c.links) fs::create_symlink(target, dir_ / name);
+
+    const Result r = run("--plot " + link.string() + " 15");
+    if (c.error == 0) {
+      EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+      EXPECT_EQ(r.err, "") << c.what;
+      EXPECT_TRUE(slurp(dir_ / c.written).starts_with("<?xml")) << c.what;
+    } else {
+      EXPECT_EQ(r.status, 4) << c.what;
+      EXPECT_EQ(r.err,
+                "reihe-cli: cannot write " + link.string() + ": " + std::strerror(c.error) + "\n")
+          << c.what;
+    }
+    for (const auto& [name, target] : c.links) {
+      if (!fs::is_symlink(dir_ / name)) {
+        ADD_FAILURE() << c.what << ": " << name << " is no longer a link";
+        continue;
+      }
+      EXPECT_EQ(fs::read_symlink(dir_ / name), target) << c.what;
+    }
+    // No temporary file left beside the target.
+    for (const fs::path& folder : {dir_, dir_ / "folder"}) {
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << c.what << ": " << entry;
+      }
+    }
+  }
+}
+
+TEST_F(CliTest, PlotRefusesABlockDevice) {
+  // A device node of a loop device that need not exist: it is refused before it is
+  // opened.
+  const fs::path node = dir_ / "disk";
+  if (::mknod(node.c_str(), S_IFBLK | 0600, ::makedev(7, 255)) != 0) {
+    GTEST_SKIP() << "no block device node can be made here (mknod needs root): "
+                 << std::strerror(errno);
+  }
+  fs::create_symlink("disk", dir_ / "link");
+  for (const fs::path& given : {node, dir_ / "link"}) {
+    const Result r = run("--plot " + given.string() + " 15");
+    EXPECT_EQ(r.status, 4) << given;
+    EXPECT_EQ(r.err, "reihe-cli: cannot write " + given.string() +
+                         ": it is a block device, which --plot does not overwrite\n");
+    struct stat status {};
+    ASSERT_EQ(::lstat(node.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISBLK(status.st_mode)) << given << ": the node was replaced";
+  }
 }
 
 TEST_F(CliTest, PlotIntoAFifoNobodyReadsEndsAtASignal) {

@@ -10,6 +10,10 @@ sizes=("$@")
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
+# The temporary files of the tools run here go into the stage and go with it;
+# lintian's would otherwise stay behind in /tmp.
+export TMPDIR=$stage/tmp
+mkdir "$TMPDIR"
 fail() { echo "$*"; exit 1; }
 cmake --install "$build" --prefix "$stage/usr" >/dev/null
 
@@ -72,6 +76,16 @@ remarks=$(grep -E '^[EWIP]: ' <<<"$appstream" || true)
 (cd "$build" && cpack -G DEB -B "$stage/deb" >/dev/null)
 deb=$(ls "$stage"/deb/*.deb)
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "the package's version is not $version"
+# The description as apt shows it, exactly as packaging/CMakeLists.txt writes it: the
+# summary, then each line of the long text indented by a space, an empty one as " .".
+packaging_cmake=$source_dir/packaging/CMakeLists.txt
+summary=$(sed -n 's/^set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "\(.*\)")$/\1/p' "$packaging_cmake")
+long=$(sed -n '/^set(CPACK_PACKAGE_DESCRIPTION \[=\[$/,/\]=\])$/p' "$packaging_cmake" |
+  sed '1d; s/\]=\])$//; s/^$/./; s/^/ /')
+[[ -n "$summary" && -n "$long" ]] || fail "no description found in $packaging_cmake"
+description=$(dpkg-deb -f "$deb" Description)
+[[ "$description" == "$summary"$'\n'"$long" ]] ||
+  fail "the package's description differs:"$'\n'"$(diff <(echo "$summary"$'\n'"$long") <(echo "$description"))"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for lib in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 qt6-wayland; do
@@ -84,8 +98,11 @@ grep -q "./$doc/copyright$" <<<"$contents"
 # lintian at every level: the only tags allowed are those the placeholder
 # maintainer address gives (no real address exists yet), in the control file
 # and in the changelog's trailer.
+touch "$stage/before-lintian"
 lintian_out=$(lintian --display-info --pedantic --fail-on none "$deb" 2>"$stage/lintian.err") ||
   fail "lintian did not run: $(cat "$stage/lintian.err")"
+left=$(find /tmp -maxdepth 1 -name 'mldbm-*' -newer "$stage/before-lintian")
+[[ -z "$left" ]] || fail "lintian left files in /tmp: $left"
 echo "$lintian_out"
 placeholder='gelvante-reihe@localhost'
 tags=$(grep -E '^[EWIPX]: ' <<<"$lintian_out" |

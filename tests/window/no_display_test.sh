@@ -39,7 +39,8 @@ expect_no_window "DISPLAY=$display, no X server" "DISPLAY=$display"
 expect_no_window "WAYLAND_DISPLAY with no compositor" \
   "WAYLAND_DISPLAY=reihe-no-compositor" "XDG_RUNTIME_DIR=$dir" "XDG_SESSION_TYPE=wayland"
 # --help and --version need no window.
-version=$(env -i "$program" --version 2>/dev/null)
+# Qt's runtime folder as the test gives it (tests/CMakeLists.txt), not one in /tmp.
+version=$(env -i ${XDG_RUNTIME_DIR:+"XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"} "$program" --version 2>/dev/null)
 if [[ "$version" =~ ^Reihe\ [0-9]+\.[0-9]+\.[0-9]+$ ]]; then
   echo "ok   --version: $version"
 else
