@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "series/run/decimal_separator.h"
-#include "series/run/local_clock.h"
+#include "series/run/run_clock.h"
 #include "ui/application.h"
 #include "ui/form_run_view.h"
 
@@ -22,7 +22,7 @@ constexpr QPoint kDesignedPosition(48, 148);
 constexpr int kLastLookForFrameMs = 500;
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), clock_(series::localSecondsOfDay) {
+TForm1::TForm1(QWidget* parent) : QWidget(parent), clockMs_(series::steadyClockMs) {
   setupUi(this);
   moveToDesignedPosition();
   // Labels size themselves to their text, whichever sans-serif stands in for the font.
@@ -50,7 +50,7 @@ void TForm1::Button1Click() {
   // start a second run inside the first.
   if (runActive_) return;
   const QScopedValueRollback<bool> active(runActive_, true);
-  FormRunView view(*this, clock_, pace_);
+  FormRunView view(*this, clockMs_, pace_);
   series::runSeries(view, StopRequested, pace_);
 }
 

@@ -1,23 +1,13 @@
 #include "ui/form_run_view.h"
 
 #include <QCoreApplication>
-#include <chrono>
 
+#include "series/run/run_clock.h"
 #include "ui/Unit1.h"
 #include "ui/message_boxes.h"
 
-namespace {
-
-double steadyMs() {
-  return std::chrono::duration<double, std::milli>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
-
-FormRunView::FormRunView(TForm1& form, std::function<int()> clock, series::Pace pace)
-    : form_(form), clock_(std::move(clock)), pace_(pace), refresh_(steadyMs) {
+FormRunView::FormRunView(TForm1& form, std::function<double()> clockMs, series::Pace pace)
+    : form_(form), clockMs_(std::move(clockMs)), pace_(pace), refresh_(series::steadyClockMs) {
   paintBoxes(false);
 }
 

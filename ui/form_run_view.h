@@ -12,11 +12,11 @@ class TForm1;
 
 class FormRunView : public series::RunView {
  public:
-  FormRunView(TForm1& form, std::function<int()> clock, series::Pace pace);
+  FormRunView(TForm1& form, std::function<double()> clockMs, series::Pace pace);
   // Paints the boxes as the run left them.
   ~FormRunView() override;
 
-  int secondsOfDay() override { return clock_(); }
+  double clockMs() override { return clockMs_(); }
   std::string text(series::Box box) const override;
   void setText(series::Box box, std::string_view text) override;
   std::string decimalSeparator() const override;
@@ -34,7 +34,7 @@ class FormRunView : public series::RunView {
   void paintBoxes(bool paint);
 
   TForm1& form_;
-  std::function<int()> clock_;
+  std::function<double()> clockMs_;
   series::Pace pace_;
   series::RefreshThrottle refresh_;
 };

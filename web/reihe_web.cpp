@@ -21,8 +21,8 @@
 #include "series/engine/term_by_term.h"
 #include "series/run/box_texts.h"
 #include "series/run/errors.h"
-#include "series/run/local_clock.h"
 #include "series/run/refresh_throttle.h"
+#include "series/run/run_clock.h"
 #include "series/run/run_view.h"
 #include "series/run/series_run.h"
 
@@ -57,7 +57,7 @@ class PageRunView : public series::RunView {
  public:
   PageRunView(std::string_view a, std::string_view separator) : boxes_(a), separator_(separator) {}
 
-  int secondsOfDay() override { return series::localSecondsOfDay(); }
+  double clockMs() override { return series::steadyClockMs(); }
   std::string text(series::Box b) const override { return boxes_[b]; }
   void setText(series::Box b, std::string_view text) override { boxes_[b] = text; }
   std::string decimalSeparator() const override { return separator_; }

@@ -277,9 +277,10 @@ class WindowTest : public QObject {
     QCOMPARE(boxes->messages, (QStringList{message, "Fertig"}));
   }
 
-  void runAcrossMidnightShowsTheTrueElapsedTime() {
+  void runShowsTheWholeSecondsOfItsClock() {
+    // Milliseconds of the steady clock: 3.9995 s apart show 3.
     int calls = 0;
-    form->setClock([&calls] { return calls++ == 0 ? 86399 : 2; });  // 23:59:59, then 00:00:02
+    form->setClock([&calls] { return calls++ == 0 ? 5e8 + 0.5 : 5e8 + 4000; });
     form->Ea->setText("1");
     click(form->Button1);
     QCOMPARE(form->EZeit->text(), QString("  3"));
