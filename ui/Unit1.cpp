@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPalette>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -20,6 +21,17 @@ constexpr QSize kDesignedOuterSize(684, 375);
 // The frame's top left, in screen pixels: where it was designed, not centred.
 constexpr QPoint kDesignedPosition(48, 148);
 constexpr int kLastLookForFrameMs = 500;
+
+// Qt's decimal separator for the locale the environment names for numbers, looked
+// up in the C library's order.
+std::string qtDecimalSeparator() {
+  for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+    const QString locale = qEnvironmentVariable(name);
+    if (!locale.isEmpty()) return QLocale(locale).decimalPoint().toStdString();
+  }
+  return ".";
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), clockMs_(series::steadyClockMs) {
@@ -72,8 +84,12 @@ QLineEdit* TForm1::box(series::Box box) const {
   return nullptr;
 }
 
-// From the C library, as the command line takes it: both show the same numbers.
-void TForm1::readDecimalSeparator() { decimalSeparator_ = series::localeDecimalSeparator(); }
+// From the C library, as the command line takes it, so that both show the same
+// numbers; where the user's locale is not installed for the C library (a German
+// LANG on a system that never generated de_DE.UTF-8), Qt knows it still.
+void TForm1::readDecimalSeparator() {
+  decimalSeparator_ = series::cLibraryDecimalSeparator().value_or(qtDecimalSeparator());
+}
 
 void TForm1::moveToDesignedPosition() {
   // A top-level window's coordinates are scaled ones under a scale factor.

@@ -508,27 +508,41 @@ class WindowTest : public QObject {
     QCOMPARE(applicationTitle(), QString("window_tests"));
   }
 
-  // The locale: the C library's decimal separator, Qt's own strings.
+  // The locale: the C library's decimal separator (else Qt's), Qt's own strings.
 
-  void decimalSeparatorIsTheCLibrarys_data() {
+  void decimalSeparatorIsTheCLibrarysElseQts_data() {
     QTest::addColumn<QByteArray>("lcAll");
     QTest::addColumn<QByteArray>("lcNumeric");
+    QTest::addColumn<QByteArray>("lang");
+    QTest::addColumn<bool>("installed");  // the German locale, for the C library
     QTest::addColumn<QLocale>("qtLocale");
     QTest::addColumn<QString>("separator");
     const QLocale german(QLocale::German, QLocale::Germany);
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    // Qt's locale must not matter: the command line cannot see it.
-    QTest::newRow("German") << QByteArray("de_DE.UTF-8") << QByteArray() << english << ",";
-    QTest::newRow("German numbers") << QByteArray() << QByteArray("de_DE.UTF-8") << english << ",";
-    QTest::newRow("C, Qt German") << QByteArray("C.UTF-8") << QByteArray() << german << ".";
-    QTest::newRow("unknown locale") << QByteArray("xx_YY.UTF-8") << QByteArray() << german << ".";
+    const QByteArray none;
+    const QByteArray de("de_DE.UTF-8");
+    // The form's own Qt locale must not matter: the command line cannot see it.
+    QTest::newRow("German") << de << none << none << true << english << ",";
+    QTest::newRow("German numbers") << none << de << none << true << english << ",";
+    QTest::newRow("C, Qt German") << QByteArray("C.UTF-8") << none << de << true << german << ".";
+    QTest::newRow("unknown locale")
+        << QByteArray("xx_YY.UTF-8") << none << none << true << german << ".";
+    // A German user on a system where de_DE.UTF-8 was never generated: Qt knows it.
+    QTest::newRow("German LANG, not installed") << none << none << de << false << english << ",";
+    QTest::newRow("German, not installed") << de << none << none << false << english << ",";
+    QTest::newRow("German numbers, not installed")
+        << none << de << QByteArray("en_US.UTF-8") << false << english << ",";
+    QTest::newRow("English numbers, German LANG, not installed")
+        << none << QByteArray("en_GB.UTF-8") << de << false << german << ".";
   }
-  void decimalSeparatorIsTheCLibrarys() {
+  void decimalSeparatorIsTheCLibrarysElseQts() {
     QFETCH(QByteArray, lcAll);
     QFETCH(QByteArray, lcNumeric);
+    QFETCH(QByteArray, lang);
+    QFETCH(bool, installed);
     QFETCH(QLocale, qtLocale);
     QFETCH(QString, separator);
-    setNumberLocale(lcAll, lcNumeric);
+    setNumberLocale(lcAll, lcNumeric, lang, installed);
     {
       TForm1 started;  // at start
       QCOMPARE(QString::fromStdString(started.decimalSeparator()), separator);
@@ -596,15 +610,20 @@ class WindowTest : public QObject {
   }
 
   // The C library's locale as the environment names it, as a user's session sets
-  // it; LOCPATH finds the German locale built for the test beside the system's.
-  // Qt tells the window of a change with LocaleChange.
-  void setNumberLocale(const QByteArray& lcAll, const QByteArray& lcNumeric) {
-    qputenv("LC_ALL", lcAll);
-    if (lcNumeric.isEmpty())
-      qunsetenv("LC_NUMERIC");
-    else
-      qputenv("LC_NUMERIC", lcNumeric);
-    qputenv("LOCPATH", (locales.path() + ":/usr/lib/locale").toLocal8Bit());
+  // it; LOCPATH finds the German locale built for the test beside the system's, or,
+  // not `installed`, no locale at all. Qt tells the window of a change with
+  // LocaleChange.
+  void setNumberLocale(const QByteArray& lcAll, const QByteArray& lcNumeric,
+                       const QByteArray& lang = "C.UTF-8", bool installed = true) {
+    for (const auto& [name, value] :
+         {std::pair{"LC_ALL", lcAll}, {"LC_NUMERIC", lcNumeric}, {"LANG", lang}}) {
+      if (value.isEmpty())
+        qunsetenv(name);
+      else
+        qputenv(name, value);
+    }
+    qputenv("LOCPATH", installed ? (locales.path() + ":/usr/lib/locale").toLocal8Bit()
+                                 : noLocales.path().toLocal8Bit());
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(form, &change);
   }
@@ -618,6 +637,7 @@ class WindowTest : public QObject {
   TForm1* form = nullptr;
   RecordingBoxes* boxes = nullptr;
   QTemporaryDir locales;
+  QTemporaryDir noLocales;
 };
 
 int main(int argc, char** argv) {
