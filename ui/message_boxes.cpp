@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "ui/Unit1.h"
 #include "ui/app_title.h"
 
 namespace {
@@ -14,15 +15,34 @@ namespace {
 // on both sides where the caption is centred.
 constexpr int kTitleBarChrome = 200;
 
+// A dialog's frame: caption, system menu and close button, no minimise or
+// maximise. Customised, so that no platform adds its defaults to these.
+constexpr Qt::WindowFlags kDialogFrame =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
+// The window the box belongs to: the active one, else the main window, so that the
+// window manager treats the box as that window's dialog even while the program is
+// in the background.
+QWidget* owner() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return Form1;
+}
+
 // A message box that opens in the middle of the screen rather than over its parent,
 // wide enough for its caption in the title bar.
 class ScreenCentredBox : public QMessageBox {
  public:
   ScreenCentredBox(Icon icon, const QString& text)
-      : QMessageBox(icon, applicationTitle(), text, QMessageBox::Ok, QApplication::activeWindow()) {
+      : QMessageBox(icon, applicationTitle(), text, QMessageBox::NoButton, owner()) {
     setWindowModality(Qt::ApplicationModal);
-    setEscapeButton(QMessageBox::Ok);
-    setDefaultButton(QMessageBox::Ok);
+    // Set last: QMessageBox adds its own hints to those it is given, and a change of
+    // modality sets them anew.
+    setWindowFlags(kDialogFrame);
+    // A plain "OK": the standard button would carry the style's check-mark icon.
+    QPushButton* ok = addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    setEscapeButton(ok);
+    setDefaultButton(ok);
   }
 
  protected:

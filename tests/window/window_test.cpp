@@ -7,8 +7,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -444,6 +446,52 @@ class WindowTest : public QObject {
     QVERIFY(!form->runActive());
     // The title bar shows the caption beside its icon and buttons.
     QVERIFY2(width >= captionWidth + 200, qPrintable(QString::number(width)));
+  }
+
+  void realBoxesHaveAPlainOkAndADialogsFrame_data() {
+    QTest::addColumn<QString>("a");  // "Fertig", or the error box of an overflow
+    QTest::newRow("message") << "1";
+    QTest::newRow("error") << "11358";
+  }
+  void realBoxesHaveAPlainOkAndADialogsFrame() {
+    // A style that gives dialog buttons their stock icons, as desktop themes do.
+    class IconButtons : public QProxyStyle {
+     public:
+      using QProxyStyle::QProxyStyle;
+      int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                    QStyleHintReturn* data) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+      }
+    };
+    QFETCH(QString, a);
+    const QString styleName = QApplication::style()->name();
+    QApplication::setStyle(new IconButtons(QStyleFactory::create(styleName)));
+    const auto restore =
+        qScopeGuard([styleName] { QApplication::setStyle(QStyleFactory::create(styleName)); });
+    useRealBoxes();
+    form->Ea->setText(a);
+    QApplication::setActiveWindow(nullptr);  // the program in the background
+    QStringList buttons;
+    bool iconless = false;
+    Qt::WindowFlags flags;
+    QWindow* owner = nullptr;
+    whenBoxOpens(form, [&](QMessageBox* box) {
+      for (QAbstractButton* button : box->buttons()) buttons << button->text();
+      iconless = box->buttons().size() == 1 && box->buttons().first()->icon().isNull();
+      flags = box->windowFlags();
+      owner = box->windowHandle()->transientParent();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    click(form->Button1);
+    QCOMPARE(buttons, QStringList{"OK"});
+    QVERIFY2(iconless, "the OK button carries an icon");
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY2(flags.testFlag(Qt::CustomizeWindowHint), qPrintable(QString::number(flags, 16)));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint) && flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(owner, form->windowHandle());
   }
 
   void realErrorBoxHasTheStopIcon() {
