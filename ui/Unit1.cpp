@@ -12,6 +12,7 @@
 #include "series/run/run_clock.h"
 #include "ui/application.h"
 #include "ui/form_run_view.h"
+#include "ui/long_paste_guard.h"
 
 bool StopRequested = false;
 TForm1* Form1 = nullptr;
@@ -39,8 +40,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), clockMs_(series::steadyClockM
   moveToDesignedPosition();
   // Labels size themselves to their text, whichever sans-serif stands in for the font.
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
-  // Pasted text is taken whole; the parse decides what it means.
+  // Pasted text is taken whole; the parse decides what it means. Beyond what the
+  // box shows at once, it is taken as the parse takes it.
   Ea->setMaxLength(std::numeric_limits<int>::max());
+  new LongPasteGuard(Ea);
   // Screen readers name each box by the label before it.
   Label2->setBuddy(Ea);
   Label4->setBuddy(En);

@@ -21,6 +21,7 @@
 #include "ui/Unit1.h"
 #include "ui/app_title.h"
 #include "ui/application.h"
+#include "ui/long_paste_guard.h"
 #include "ui/start_options.h"
 #include "window/modal_box_wait.h"
 #include "window/recording_boxes.h"
@@ -220,6 +221,51 @@ class WindowTest : public QObject {
     QCOMPARE(boxes->messages, QStringList{"Fertig"});
     QCOMPARE(form->En->text(), QString(" 1 835 421"));
     QCOMPARE(form->Eungefaehr->text(), QString(" 1 835 421"));
+  }
+
+  void hugePasteIsTakenAsTheParseTakesIt_data() {
+    // A megabyte and more: taken whole, the box took a second for each (benchmark
+    // BM_PasteIntoPlainLineEdit) and hundreds of MB for five.
+    constexpr qsizetype kHuge = qsizetype{1} << 20;
+    const QString zeros(kHuge, '0');
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");    // Ea after the paste; empty: cut to the bound
+    QTest::addColumn<QString>("message");  // after "Rechne"
+    QTest::newRow("zeros, then 15") << zeros + "15"
+                                    << "15"
+                                    << "Fertig";
+    QTest::newRow("spaces, then 15") << QString(kHuge, ' ') + "15"
+                                     << "15"
+                                     << "Fertig";
+    QTest::newRow("hexadecimal") << "$" + zeros + "F"
+                                 << "$F"
+                                 << "Fertig";
+    QTest::newRow("zeros, then x") << zeros + "x"
+                                   << "00x"
+                                   << "Gib eine Zahl a > 0 ein!";
+    QTest::newRow("digits") << QString(kHuge, '1') << ""
+                            << "Gib eine Zahl a > 0 ein!";
+    QTest::newRow("15, then zeros") << "15" + zeros << ""
+                                    << "Gib eine Zahl a > 0 ein!";
+  }
+  void hugePasteIsTakenAsTheParseTakesIt() {
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    QFETCH(QString, message);
+    QGuiApplication::clipboard()->setText(pasted);
+    form->activateWindow();
+    form->Ea->setFocus();
+    form->Ea->selectAll();
+    QTest::keySequence(form->Ea, QKeySequence::Paste);
+    if (shown.isEmpty()) {
+      QCOMPARE(form->Ea->text().size(), LongPasteGuard::kLongestShownInput);
+      QVERIFY(pasted.startsWith(form->Ea->text()));
+    } else {
+      QCOMPARE(form->Ea->text(), shown);
+    }
+    click(form->Button1);
+    QCOMPARE(boxes->messages, QStringList{message});
+    if (message == "Fertig") QCOMPARE(form->En->text(), QString(" 1 835 421"));
   }
 
   void overflowShowsTheErrorBoxAndTheNextRunWorks() {
