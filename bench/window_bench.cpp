@@ -21,7 +21,7 @@ namespace {
 
 class SilentBoxes : public MessageBoxes {
  public:
-  void message(const QString&) override {}
+  void message(const QString&, const QString&) override {}
   void error(const QString&) override {}
 };
 

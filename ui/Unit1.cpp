@@ -10,6 +10,7 @@
 
 #include "series/run/decimal_separator.h"
 #include "series/run/run_clock.h"
+#include "series/run/step_pace.h"
 #include "ui/application.h"
 #include "ui/form_run_view.h"
 #include "ui/long_paste_guard.h"
@@ -70,6 +71,11 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() { StopRequested = true; }
+
+double TForm1::termsPerSecond() {
+  if (!termsPerSecond_) termsPerSecond_ = series::measuredTermsPerSecond();
+  return *termsPerSecond_;
+}
 
 QLineEdit* TForm1::box(series::Box box) const {
   switch (box) {

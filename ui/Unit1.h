@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "series/run/run_view.h"
@@ -33,6 +34,9 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // answer at once (--fast).
   void setPace(series::Pace pace) { pace_ = pace; }
   series::Pace pace() const { return pace_; }
+  // Terms a second step by step here, measured when first asked (tests set it).
+  double termsPerSecond();
+  void setTermsPerSecond(double termsPerSecond) { termsPerSecond_ = termsPerSecond; }
 
  protected:
   bool event(QEvent* event) override;
@@ -48,6 +52,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   std::string decimalSeparator_ = ".";
   std::function<double()> clockMs_;
   series::Pace pace_ = series::Pace::StepByStep;
+  std::optional<double> termsPerSecond_;
 };
 
 extern TForm1* Form1;

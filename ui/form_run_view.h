@@ -2,6 +2,8 @@
 // The run's surroundings in the window: the boxes are the form's edit boxes, events
 // are dispatched by Qt, messages go to the message box.
 
+#include <QString>
+#include <cstdint>
 #include <functional>
 
 #include "series/run/refresh_throttle.h"
@@ -32,9 +34,13 @@ class FormRunView : public series::RunView {
 
  private:
   void paintBoxes(bool paint);
+  // After a run at once: what it did instead of adding the terms.
+  QString atOnceNote() const;
 
   TForm1& form_;
   std::function<double()> clockMs_;
   series::Pace pace_;
   series::RefreshThrottle refresh_;
+  double startedMs_;          // on the steady clock
+  std::uint64_t shownN_ = 0;  // the n of the last report shown, 0 for none
 };

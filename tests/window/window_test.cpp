@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -389,6 +390,51 @@ class WindowTest : public QObject {
     QVERIFY2(shown.size() > firstLook, "no report came after the first look");
     // The boxes show the report at which "Stop" came.
     QCOMPARE(form->En->text(), shown.last());
+  }
+
+  void runAtOnceSaysWhatItDid_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("terms");     // the n the boxes show, in digit groups
+    QTest::addColumn<QString>("duration");  // adding them at 3 * 10^8 a second
+    const QString nbsp(QChar(0xa0));
+    QTest::newRow("34") << "34"
+                        << "Fertig" << QString("264 290 674 461 520").replace(' ', nbsp)
+                        << "etwa 10 Tage";
+    // Beyond the stall: the n of the last report, the summation's 650 years here.
+    QTest::newRow("40") << "40"
+                        << "s wächst nicht mehr über 34.1211257254267 hinaus, a wird nie erreicht."
+                        << QString("18 446 744 073 700 000 000").replace(' ', nbsp)
+                        << QString("etwa 1 900 Jahre").replace("1 ", "1" + nbsp);
+  }
+  void runAtOnceSaysWhatItDid() {
+    QFETCH(QString, a);
+    QFETCH(QString, message);
+    QFETCH(QString, terms);
+    QFETCH(QString, duration);
+    form->setPace(readStartOptions({"Reihe", "--fast"}).pace);
+    form->setTermsPerSecond(3e8);
+    form->Ea->setText(a);
+    click(form->Button1);
+    QCOMPARE(boxes->messages, QStringList{message});
+    const QRegularExpression note(
+        "^Sofort berechnet in (weniger als 1 ms|[0-9\\x{a0}]+ ms), ohne die Glieder einzeln zu "
+        "addieren\\. Schritt für Schritt bräuchte dieses Gerät für diese " +
+        QRegularExpression::escape(terms) + " Glieder " + QRegularExpression::escape(duration) +
+        " \\(gemessen: 300 Millionen Glieder je Sekunde\\)\\.$");
+    QCOMPARE(boxes->details.size(), 1);
+    QVERIFY2(note.match(boxes->details[0]).hasMatch(), qPrintable(boxes->details[0]));
+  }
+
+  void runStepByStepAndRejectedInputSayNothingMore() {
+    form->setTermsPerSecond(3e8);
+    form->Ea->setText("1");
+    click(form->Button1);  // step by step, as the window starts
+    form->setPace(series::Pace::FastForward);
+    form->Ea->setText("x");
+    click(form->Button1);
+    QCOMPARE(boxes->messages, (QStringList{"Fertig", "Gib eine Zahl a > 0 ein!"}));
+    QCOMPARE(boxes->details, (QStringList{"", ""}));
   }
 
   void startOptionsChooseThePace() {
