@@ -83,8 +83,14 @@ std::string compactInput(std::string_view text, std::size_t maxBytes) {
   std::string compact(rest.substr(0, prefix));
   compact += digits.substr(significantFrom(digits, hex, prefix == 0));
   if (compact.size() > maxBytes) {
+    // Not inside a character: back over at most the three continuation bytes of
+    // one (stray ones of broken UTF-8 stay), so that at least 13 bytes remain.
+    constexpr std::size_t kMostContinuationBytes = 3;
     std::size_t cut = maxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(compact[cut]) & 0xC0) == 0x80) --cut;
+    while (maxBytes - cut < kMostContinuationBytes &&
+           (static_cast<unsigned char>(compact[cut]) & 0xC0) == 0x80) {
+      --cut;
+    }
     compact.resize(cut);
   }
   return compact;
