@@ -16,6 +16,14 @@ namespace {
 
 QString clipboardText(QClipboard::Mode mode) { return QGuiApplication::clipboard()->text(mode); }
 
+// The line edit's "Paste": named so from Qt 6.5 on, before that known by the
+// shortcut its text shows after a tab (in any language).
+bool isPasteAction(const QAction& action) {
+  if (action.objectName() == QStringLiteral("edit-paste")) return true;
+  const QString shortcut = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+  return !shortcut.isEmpty() && action.text().section(QLatin1Char('\t'), 1) == shortcut;
+}
+
 }  // namespace
 
 LongPasteGuard::LongPasteGuard(QLineEdit* box) : QObject(box), box_(box) {
@@ -68,10 +76,11 @@ bool LongPasteGuard::showContextMenu(const QContextMenuEvent& event) {
   QMenu* menu = box_->createStandardContextMenu();
   menu->setAttribute(Qt::WA_DeleteOnClose);
   for (QAction* action : menu->actions()) {
-    if (action->objectName() != QStringLiteral("edit-paste")) continue;
+    if (!isPasteAction(*action)) continue;
     action->disconnect();
-    connect(action, &QAction::triggered, this,
-            [this] { takeLong(clipboardText(QClipboard::Clipboard)); });
+    connect(action, &QAction::triggered, this, [this] {
+      if (!takeLong(clipboardText(QClipboard::Clipboard))) box_->paste();  // changed since
+    });
   }
   menu->popup(event.globalPos());
   return true;

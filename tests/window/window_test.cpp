@@ -2,10 +2,13 @@
 // and what a person would do during a run is queued to happen at its reports.
 #include <QAccessible>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -267,6 +270,37 @@ class WindowTest : public QObject {
     click(form->Button1);
     QCOMPARE(boxes->messages, QStringList{message});
     if (message == "Fertig") QCOMPARE(form->En->text(), QString(" 1 835 421"));
+  }
+
+  void hugeTextFromTheMenuOrDroppedIsTakenAsTheParseTakesIt() {
+    const QString huge = QString(1 << 20, '0') + "15";
+    QGuiApplication::clipboard()->setText(huge);
+    form->Ea->setText("1");
+    form->Ea->selectAll();
+    // The box's context menu, its "Paste".
+    QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                form->Ea->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(form->Ea, &menuAsked);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    const QList<QAction*> actions = menu->actions();
+    const auto paste = std::find_if(actions.begin(), actions.end(), [](const QAction* a) {
+      return a->text().startsWith("&Paste");
+    });
+    QVERIFY(paste != actions.end() && (*paste)->isEnabled());
+    (*paste)->trigger();
+    menu->close();
+    QCOMPARE(form->Ea->text(), QString("15"));
+    // Dropped onto the box, after its text.
+    QMimeData dragged;
+    dragged.setText(QString(1 << 20, '7'));
+    const QPoint end(form->Ea->width() - 2, 5);
+    QDragEnterEvent enter(end, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->Ea, &enter);
+    QDropEvent drop(end, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->Ea, &drop);
+    QCOMPARE(form->Ea->text().size(), LongPasteGuard::kLongestShownInput);
+    QVERIFY(form->Ea->text().startsWith("157777"));
   }
 
   void overflowShowsTheErrorBoxAndTheNextRunWorks() {
