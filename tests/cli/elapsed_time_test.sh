@@ -17,6 +17,8 @@ fi
 cli=$1
 faketime=$2
 export LC_ALL=C TZ=Europe/Berlin
+# faketime comes in by LD_PRELOAD, before a sanitizer's runtime.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 problems=0
 # check NAME START STEP: START is a Berlin local time (unambiguous: an hour before
