@@ -5,7 +5,7 @@
 
 class NullView : public series::RunView {
  public:
-  int secondsOfDay() override { return 0; }
+  double clockMs() override { return 0; }
   std::string text(series::Box) const override { return {}; }
   void setText(series::Box, std::string_view) override {}
   std::string decimalSeparator() const override { return "."; }

@@ -1,10 +1,15 @@
 // The run in the window (offscreen, boxes painted at about 60 Hz) against the
 // same run without a window: the fast run against a view that shows nothing, as
 // `reihe-cli --quiet` runs it; the step-by-step run, every report written and its
-// events dispatched, against its steps alone.
+// events dispatched, against its steps alone. And a paste of "000…015" (KiB of it)
+// with Ctrl+V into Ea, painted, against the same paste into a plain line edit.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <limits>
 
 #include "null_view.h"
 #include "series/engine/term_by_term.h"
@@ -16,7 +21,7 @@ namespace {
 
 class SilentBoxes : public MessageBoxes {
  public:
-  void message(const QString&) override {}
+  void message(const QString&, const QString&) override {}
   void error(const QString&) override {}
 };
 
@@ -35,6 +40,29 @@ void BM_WindowRun(benchmark::State& state) { windowRuns(state, series::Pace::Fas
 
 void BM_WindowStepByStep(benchmark::State& state) { windowRuns(state, series::Pace::StepByStep); }
 
+// Ctrl+V of `range(0)` KiB of zeros and "15" into `box`, then the box painted.
+void pasteInto(benchmark::State& state, QLineEdit& box) {
+  box.setMaxLength(std::numeric_limits<int>::max());
+  box.show();
+  QGuiApplication::clipboard()->setText(QString(state.range(0) << 10, '0') + "15");
+  for (auto _ : state) {
+    box.clear();
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(&box, &paste);
+    box.repaint();
+  }
+}
+
+void BM_PasteIntoEa(benchmark::State& state) {
+  TForm1 form;
+  pasteInto(state, *form.Ea);
+}
+
+void BM_PasteIntoPlainLineEdit(benchmark::State& state) {
+  QLineEdit box;
+  pasteInto(state, box);
+}
+
 void BM_StepsAlone(benchmark::State& state) {
   const auto a = static_cast<double>(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(series::addTermsUpTo({}, UINT64_MAX, a));
@@ -51,6 +79,8 @@ BENCHMARK(BM_WindowRun)->Arg(20)->Arg(27)->Arg(34)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_QuietRun)->Arg(20)->Arg(27)->Arg(34)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowStepByStep)->Arg(20)->Arg(21)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepsAlone)->Arg(20)->Arg(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteIntoEa)->Arg(32)->Arg(1024)->Arg(5120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteIntoPlainLineEdit)->Arg(32)->Arg(1024)->Arg(5120)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

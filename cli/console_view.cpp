@@ -3,7 +3,7 @@
 #include "cli/signals.h"
 #include "series/engine/report_points.h"
 #include "series/run/errors.h"
-#include "series/run/local_clock.h"
+#include "series/run/run_clock.h"
 
 namespace cli {
 
@@ -21,7 +21,7 @@ ConsoleView::ConsoleView(const Options& options, std::string decimalSeparator, O
       out_(out),
       stopRequested_(stopRequested) {}
 
-int ConsoleView::secondsOfDay() { return series::localSecondsOfDay(); }
+double ConsoleView::clockMs() { return series::steadyClockMs(); }
 
 std::string ConsoleView::boxesLine() const {
   return boxes_[Box::En] + '\t' + boxes_[Box::Es] + '\t' + boxes_[Box::Eungefaehr] + '\t' +

@@ -23,7 +23,7 @@ class ConsoleView : public series::RunView {
   ConsoleView(const Options& options, std::string decimalSeparator, OutputFormat& format,
               const LineWriter& out, bool& stopRequested);
 
-  int secondsOfDay() override;
+  double clockMs() override;
   std::string text(series::Box box) const override { return boxes_[box]; }
   void setText(series::Box box, std::string_view text) override { boxes_[box] = text; }
   std::string decimalSeparator() const override { return separator_; }

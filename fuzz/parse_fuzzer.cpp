@@ -1,4 +1,5 @@
-// The integer parse on any text, against a grammar written apart from it.
+// The integer parse on any text, against a grammar written apart from it; and the
+// compact form of a text, taken alike.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -33,16 +34,25 @@ std::optional<std::int32_t> referenceParse(const std::string& text) {
   return std::nullopt;
 }
 
+std::optional<std::int32_t> parsed(const std::string& text) {
+  try {
+    return series::parseInt32(text);
+  } catch (const series::EConvertError&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 256) return -1;  // the grammar's regex recurses per character
   const std::string text(reinterpret_cast<const char*>(data), size);
-  std::optional<std::int32_t> got;
-  try {
-    got = series::parseInt32(text);
-  } catch (const series::EConvertError&) {
-  }
+  const std::optional<std::int32_t> got = parsed(text);
   if (got != referenceParse(text)) __builtin_trap();
+  // The compact text the window keeps of a huge paste is taken alike, at any bound.
+  for (const std::size_t bound : {series::kShortestCompactBound, std::size_t{64}}) {
+    const std::string compact = series::compactInput(text, bound);
+    if (compact.size() > bound || parsed(compact) != got) __builtin_trap();
+  }
   return 0;
 }

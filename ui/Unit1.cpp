@@ -2,15 +2,18 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPalette>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <limits>
 
 #include "series/run/decimal_separator.h"
-#include "series/run/local_clock.h"
+#include "series/run/run_clock.h"
+#include "series/run/step_pace.h"
 #include "ui/application.h"
 #include "ui/form_run_view.h"
+#include "ui/long_paste_guard.h"
 
 bool StopRequested = false;
 TForm1* Form1 = nullptr;
@@ -20,15 +23,28 @@ constexpr QSize kDesignedOuterSize(684, 375);
 // The frame's top left, in screen pixels: where it was designed, not centred.
 constexpr QPoint kDesignedPosition(48, 148);
 constexpr int kLastLookForFrameMs = 500;
+
+// Qt's decimal separator for the locale the environment names for numbers, looked
+// up in the C library's order.
+std::string qtDecimalSeparator() {
+  for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+    const QString locale = qEnvironmentVariable(name);
+    if (!locale.isEmpty()) return QLocale(locale).decimalPoint().toStdString();
+  }
+  return ".";
+}
+
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), clock_(series::localSecondsOfDay) {
+TForm1::TForm1(QWidget* parent) : QWidget(parent), clockMs_(series::steadyClockMs) {
   setupUi(this);
   moveToDesignedPosition();
   // Labels size themselves to their text, whichever sans-serif stands in for the font.
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
-  // Pasted text is taken whole; the parse decides what it means.
+  // Pasted text is taken whole; the parse decides what it means. Beyond what the
+  // box shows at once, it is taken as the parse takes it.
   Ea->setMaxLength(std::numeric_limits<int>::max());
+  new LongPasteGuard(Ea);
   // Screen readers name each box by the label before it.
   Label2->setBuddy(Ea);
   Label4->setBuddy(En);
@@ -50,11 +66,16 @@ void TForm1::Button1Click() {
   // start a second run inside the first.
   if (runActive_) return;
   const QScopedValueRollback<bool> active(runActive_, true);
-  FormRunView view(*this, clock_, pace_);
+  FormRunView view(*this, clockMs_, pace_);
   series::runSeries(view, StopRequested, pace_);
 }
 
 void TForm1::Button2Click() { StopRequested = true; }
+
+double TForm1::termsPerSecond() {
+  if (!termsPerSecond_) termsPerSecond_ = series::measuredTermsPerSecond();
+  return *termsPerSecond_;
+}
 
 QLineEdit* TForm1::box(series::Box box) const {
   switch (box) {
@@ -72,8 +93,12 @@ QLineEdit* TForm1::box(series::Box box) const {
   return nullptr;
 }
 
-// From the C library, as the command line takes it: both show the same numbers.
-void TForm1::readDecimalSeparator() { decimalSeparator_ = series::localeDecimalSeparator(); }
+// From the C library, as the command line takes it, so that both show the same
+// numbers; where the user's locale is not installed for the C library (a German
+// LANG on a system that never generated de_DE.UTF-8), Qt knows it still.
+void TForm1::readDecimalSeparator() {
+  decimalSeparator_ = series::cLibraryDecimalSeparator().value_or(qtDecimalSeparator());
+}
 
 void TForm1::moveToDesignedPosition() {
   // A top-level window's coordinates are scaled ones under a scale factor.

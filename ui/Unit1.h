@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "series/run/run_view.h"
@@ -27,12 +28,15 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   bool runActive() const { return runActive_; }
   QLineEdit* box(series::Box box) const;
   std::string decimalSeparator() const { return decimalSeparator_; }
-  // The time of day the runs read (tests fix it).
-  void setClock(std::function<int()> clock) { clock_ = std::move(clock); }
+  // The clock of the runs' elapsed time, in milliseconds (tests set it).
+  void setClock(std::function<double()> clockMs) { clockMs_ = std::move(clockMs); }
   // How the runs get from report to report: every step (the default), or the
   // answer at once (--fast).
   void setPace(series::Pace pace) { pace_ = pace; }
   series::Pace pace() const { return pace_; }
+  // Terms a second step by step here, measured when first asked (tests set it).
+  double termsPerSecond();
+  void setTermsPerSecond(double termsPerSecond) { termsPerSecond_ = termsPerSecond; }
 
  protected:
   bool event(QEvent* event) override;
@@ -46,8 +50,9 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   bool runActive_ = false;
   QSize fittedFrame_{-1, -1};  // the frame last fitted to; invalid before the first
   std::string decimalSeparator_ = ".";
-  std::function<int()> clock_;
+  std::function<double()> clockMs_;
   series::Pace pace_ = series::Pace::StepByStep;
+  std::optional<double> termsPerSecond_;
 };
 
 extern TForm1* Form1;

@@ -1,23 +1,18 @@
 #include "ui/form_run_view.h"
 
 #include <QCoreApplication>
-#include <chrono>
 
+#include "series/run/at_once_note.h"
+#include "series/run/run_clock.h"
 #include "ui/Unit1.h"
 #include "ui/message_boxes.h"
 
-namespace {
-
-double steadyMs() {
-  return std::chrono::duration<double, std::milli>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
-
-FormRunView::FormRunView(TForm1& form, std::function<int()> clock, series::Pace pace)
-    : form_(form), clock_(std::move(clock)), pace_(pace), refresh_(steadyMs) {
+FormRunView::FormRunView(TForm1& form, std::function<double()> clockMs, series::Pace pace)
+    : form_(form),
+      clockMs_(std::move(clockMs)),
+      pace_(pace),
+      refresh_(series::steadyClockMs),
+      startedMs_(series::steadyClockMs()) {
   paintBoxes(false);
 }
 
@@ -35,7 +30,8 @@ void FormRunView::setText(series::Box box, std::string_view text) {
 
 std::string FormRunView::decimalSeparator() const { return form_.decimalSeparator(); }
 
-void FormRunView::dispatchPendingEvents(const series::Progress&) {
+void FormRunView::dispatchPendingEvents(const series::Progress& shown) {
+  shownN_ = shown.n;
   const bool due = refreshDue();
   if (due) {
     paintBoxes(true);  // repaints what the reports since the last painting wrote
@@ -48,7 +44,16 @@ void FormRunView::dispatchPendingEvents(const series::Progress&) {
 void FormRunView::showMessage(std::string_view text) {
   paintBoxes(true);
   MessageBoxes::current().message(
-      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), atOnceNote());
+}
+
+QString FormRunView::atOnceNote() const {
+  // Step by step the window is as it always was; a rejected input has no run.
+  if (pace_ != series::Pace::FastForward || shownN_ == 0) return {};
+  const double ms = series::steadyClockMs() - startedMs_;
+  const std::string separator = form_.decimalSeparator();
+  return QString::fromStdString(
+      series::atOnceNote({ms, shownN_, form_.termsPerSecond(), separator}));
 }
 
 void FormRunView::paintBoxes(bool paint) {

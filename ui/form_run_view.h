@@ -2,6 +2,8 @@
 // The run's surroundings in the window: the boxes are the form's edit boxes, events
 // are dispatched by Qt, messages go to the message box.
 
+#include <QString>
+#include <cstdint>
 #include <functional>
 
 #include "series/run/refresh_throttle.h"
@@ -12,11 +14,11 @@ class TForm1;
 
 class FormRunView : public series::RunView {
  public:
-  FormRunView(TForm1& form, std::function<int()> clock, series::Pace pace);
+  FormRunView(TForm1& form, std::function<double()> clockMs, series::Pace pace);
   // Paints the boxes as the run left them.
   ~FormRunView() override;
 
-  int secondsOfDay() override { return clock_(); }
+  double clockMs() override { return clockMs_(); }
   std::string text(series::Box box) const override;
   void setText(series::Box box, std::string_view text) override;
   std::string decimalSeparator() const override;
@@ -32,9 +34,13 @@ class FormRunView : public series::RunView {
 
  private:
   void paintBoxes(bool paint);
+  // After a run at once: what it did instead of adding the terms.
+  QString atOnceNote() const;
 
   TForm1& form_;
-  std::function<int()> clock_;
+  std::function<double()> clockMs_;
   series::Pace pace_;
   series::RefreshThrottle refresh_;
+  double startedMs_;          // on the steady clock
+  std::uint64_t shownN_ = 0;  // the n of the last report shown, 0 for none
 };

@@ -9,8 +9,9 @@ class QWidget;
 class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
-  // No icon, one "OK", centred on the screen; returns when closed.
-  virtual void message(const QString& text);
+  // No icon, one "OK", centred on the screen; returns when closed. A `detail`
+  // stands below the text, smaller.
+  virtual void message(const QString& text, const QString& detail = {});
   // The error (stop) icon, one "OK"; returns when closed.
   virtual void error(const QString& text);
 

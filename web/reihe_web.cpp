@@ -5,12 +5,9 @@
 
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
 #include <array>
-#include <limits>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #if REIHE_WEB_MEANING
 #include "harmonic/meaning_in_german.h"
@@ -18,13 +15,13 @@
 #include "series/numbers/parse.h"
 #endif
 #include "series/engine/report_points.h"
-#include "series/engine/term_by_term.h"
 #include "series/run/box_texts.h"
 #include "series/run/errors.h"
-#include "series/run/local_clock.h"
 #include "series/run/refresh_throttle.h"
+#include "series/run/run_clock.h"
 #include "series/run/run_view.h"
 #include "series/run/series_run.h"
+#include "series/run/step_pace.h"
 
 namespace {
 
@@ -57,7 +54,7 @@ class PageRunView : public series::RunView {
  public:
   PageRunView(std::string_view a, std::string_view separator) : boxes_(a), separator_(separator) {}
 
-  int secondsOfDay() override { return series::localSecondsOfDay(); }
+  double clockMs() override { return series::steadyClockMs(); }
   std::string text(series::Box b) const override { return boxes_[b]; }
   void setText(series::Box b, std::string_view text) override { boxes_[b] = text; }
   std::string decimalSeparator() const override { return separator_; }
@@ -129,30 +126,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheRun(const char* a, const char* separat
            reachedN != 0 ? std::to_string(reachedN).c_str() : "");
 }
 
-// Terms a second that the step-by-step run adds on this device: pieces of its
-// steps from n = 0 on, timed for at least 150 ms (reports aside, which cost well
-// under a percent). The browser compiles the module in tiers, the first ones
-// slower: the pace is the median of the pieces of the later half of that time.
-// What the page says a run at once would have taken step by step.
-extern "C" EMSCRIPTEN_KEEPALIVE double reihePace() {
-  constexpr std::uint64_t kPiece = 1 << 20;
-  constexpr double kAtLeastMs = 150;
-  const double start = emscripten_get_now();
-  std::vector<double> laterPieces;  // terms a second
-  series::RunPoint at;
-  for (double now = start; now - start < kAtLeastMs;) {
-    const double before = now;
-    at = series::addTermsUpTo(at, at.n + kPiece, std::numeric_limits<double>::infinity());
-    now = emscripten_get_now();
-    if (before - start >= kAtLeastMs / 2 && now > before) {
-      laterPieces.push_back(kPiece / ((now - before) / 1000));
-    }
-  }
-  if (laterPieces.empty()) return static_cast<double>(at.n) / (kAtLeastMs / 1000);
-  std::nth_element(laterPieces.begin(), laterPieces.begin() + laterPieces.size() / 2,
-                   laterPieces.end());
-  return laterPieces[laterPieces.size() / 2];
-}
+// Terms a second that the step-by-step run adds on this device
+// (series/run/step_pace.h): what the page says a run at once would have taken step
+// by step.
+extern "C" EMSCRIPTEN_KEEPALIVE double reihePace() { return series::measuredTermsPerSecond(); }
 
 #if REIHE_WEB_MEANING
 // After a run that ended (finished at finishingN, or "" where it never does): what

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "series/numbers/checked.h"
+
 namespace series {
 namespace {
 
@@ -47,7 +49,52 @@ std::int32_t parseDecimal(std::string_view rest, std::string_view text) {
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
+// Where the digits after a prefix start to matter: past their leading zeros, but
+// keeping one before a character that is no digit (which the parse rejects there)
+// and two before an "x" at the very start, which would read as the prefix "0x".
+std::size_t significantFrom(std::string_view digits, bool hex, bool atStart) {
+  const std::size_t nonZero = digits.find_first_not_of('0');
+  if (nonZero == std::string_view::npos) return digits.empty() ? 0 : digits.size() - 1;
+  const char next = digits[nonZero];
+  const bool digit = hex ? hexDigitValue(next) >= 0 : next >= '0' && next <= '9';
+  if (digit || nonZero == 0) return nonZero;
+  if (atStart && (next == 'x' || next == 'X') && nonZero >= 2) return nonZero - 2;
+  return nonZero - 1;
+}
+
+std::size_t prefixLength(std::string_view rest) {
+  if (rest.starts_with("0x") || rest.starts_with("0X")) return 2;
+  return rest.starts_with('$') || rest.starts_with('x') || rest.starts_with('X') ||
+                 rest.starts_with('+') || rest.starts_with('-')
+             ? 1
+             : 0;
+}
+
 }  // namespace
+
+std::string compactInput(std::string_view text, std::size_t maxBytes) {
+  REIHE_CHECK(maxBytes >= kShortestCompactBound);
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  const std::string_view rest = text.substr(start);
+  const std::size_t prefix = prefixLength(rest);
+  const bool hex = prefix == 2 || (prefix == 1 && rest[0] != '+' && rest[0] != '-');
+  const std::string_view digits = rest.substr(prefix);
+  std::string compact(rest.substr(0, prefix));
+  compact += digits.substr(significantFrom(digits, hex, prefix == 0));
+  if (compact.size() > maxBytes) {
+    // Not inside a character: back over at most the three continuation bytes of
+    // one (stray ones of broken UTF-8 stay), so that at least 13 bytes remain.
+    constexpr std::size_t kMostContinuationBytes = 3;
+    std::size_t cut = maxBytes;
+    while (maxBytes - cut < kMostContinuationBytes &&
+           (static_cast<unsigned char>(compact[cut]) & 0xC0) == 0x80) {
+      --cut;
+    }
+    compact.resize(cut);
+  }
+  return compact;
+}
 
 std::int32_t parseInt32(std::string_view text) {
   std::size_t i = 0;

@@ -4,13 +4,17 @@
 
 namespace series {
 
-std::string localeDecimalSeparator() {
+std::optional<std::string> cLibraryDecimalSeparator() {
   const char* current = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = current ? current : "C";
   const char* found = std::setlocale(LC_NUMERIC, "");
-  const std::string separator = found ? std::localeconv()->decimal_point : "";
+  std::optional<std::string> separator;
+  if (found) separator = std::localeconv()->decimal_point;
   std::setlocale(LC_NUMERIC, saved.c_str());
-  return separator.empty() ? "." : separator;
+  if (separator && separator->empty()) separator = ".";
+  return separator;
 }
+
+std::string localeDecimalSeparator() { return cLibraryDecimalSeparator().value_or("."); }
 
 }  // namespace series

@@ -3,6 +3,7 @@
 #include "series/numbers/format.h"
 #include "series/numbers/log_exp.h"
 #include "series/run/errors.h"
+#include "series/run/run_clock.h"
 #include "series/run/texts.h"
 
 namespace series {
@@ -22,20 +23,13 @@ bool estimateOverflows(double a, std::uint64_t n, double s) {
   return exponentialOverflows(estimateExponent(a, n, s));
 }
 
-std::int64_t elapsedSeconds(int startSeconds, int nowSeconds) {
-  constexpr std::int64_t kSecondsPerDay = 86400;
-  std::int64_t elapsed = std::int64_t{nowSeconds} - startSeconds;
-  if (elapsed < 0) elapsed += kSecondsPerDay;
-  return elapsed;
-}
-
 void ShowProgress(const RunSetting& run, RunPoint at, RunView& view) {
   const std::string sep = view.decimalSeparator();
   view.setText(Box::En, pattern(kPatternN, Extended::fromUnsigned(at.n), sep));
   view.setText(Box::Es, general15(Extended::fromDouble(at.s), sep));
   const Extended estimate = estimatedFinish(run.a, at.n, at.s);
   view.setText(Box::Eungefaehr, pattern(kPatternEstimate, estimate, sep));
-  const std::int64_t elapsed = elapsedSeconds(run.startSeconds, view.secondsOfDay());
+  const std::int64_t elapsed = elapsedSeconds(run.startMs, view.clockMs());
   view.setText(Box::EZeit, pattern(kPatternSeconds, Extended::fromInteger(elapsed), sep));
   view.dispatchPendingEvents(Progress{at, estimate, elapsed});
 }

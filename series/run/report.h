@@ -9,10 +9,10 @@
 
 namespace series {
 
-// What a run keeps from its start: the bound and the time of day it began.
+// What a run keeps from its start: the bound and the view's clock when it began.
 struct RunSetting {
   double a;
-  int startSeconds;
+  double startMs;
 };
 
 // ln n + (a - s), each operation rounded to the extended format.
@@ -25,10 +25,6 @@ bool estimateOverflows(double a, std::uint64_t n, double s);
 // About the smallest ln n + (a - s) that overflows, ln of the largest extended
 // value, 11356.5234...: for quick tests with a margin, not for the decision.
 inline constexpr double kOverflowingExponentAbout = 11356.523406294143;
-
-// Seconds since the start. Across local midnight the seconds of day start again
-// from zero; a negative difference is therefore a day short.
-std::int64_t elapsedSeconds(int startSeconds, int nowSeconds);
 
 // Writes En and Es, then the estimate (EOverflow leaves Eungefaehr and EZeit as they
 // were), then EZeit, then dispatches pending events.

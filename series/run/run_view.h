@@ -25,8 +25,10 @@ class RunView {
  public:
   virtual ~RunView() = default;
 
-  // Local wall-clock time as hour*3600 + minute*60 + second, 0..86399.
-  virtual int secondsOfDay() = 0;
+  // The clock of the elapsed time, in milliseconds from any fixed start: a steady
+  // one (run_clock.h), so that EZeit neither wraps at midnight nor jumps when the
+  // clocks change.
+  virtual double clockMs() = 0;
   virtual std::string text(Box box) const = 0;
   // Replaces the whole text of the box.
   virtual void setText(Box box, std::string_view text) = 0;

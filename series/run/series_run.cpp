@@ -10,7 +10,7 @@
 namespace series {
 
 RunEnd runSeries(RunView& view, bool& stopRequested, Pace pace) {
-  const int startSeconds = view.secondsOfDay();
+  const double startMs = view.clockMs();
   stopRequested = false;
   double a;
   try {
@@ -19,26 +19,25 @@ RunEnd runSeries(RunView& view, bool& stopRequested, Pace pace) {
     view.showMessage(texts::kRejected);
     return {RunOutcome::Rejected, {}};
   }
-  return pace == Pace::StepByStep ? runStepByStep(a, startSeconds, view, stopRequested)
-                                  : runFast(a, startSeconds, view, stopRequested);
+  return pace == Pace::StepByStep ? runStepByStep(a, startMs, view, stopRequested)
+                                  : runFast(a, startMs, view, stopRequested);
 }
 
-RunEnd runPlainSteps(double a, int startSeconds, RunView& view, const bool& stopRequested,
+RunEnd runPlainSteps(double a, double startMs, RunView& view, const bool& stopRequested,
                      RunPoint from) {
   EveryStep steps(exactStepsUpTo, a, from);
-  return reportRun(steps, {a, startSeconds}, view, stopRequested);
+  return reportRun(steps, {a, startMs}, view, stopRequested);
 }
 
-RunEnd runStepByStep(double a, int startSeconds, RunView& view, const bool& stopRequested,
+RunEnd runStepByStep(double a, double startMs, RunView& view, const bool& stopRequested,
                      RunPoint from) {
   EveryStep steps(addTermsUpTo, a, from);
-  return reportRun(steps, {a, startSeconds}, view, stopRequested);
+  return reportRun(steps, {a, startMs}, view, stopRequested);
 }
 
-RunEnd runFast(double a, int startSeconds, RunView& view, const bool& stopRequested,
-               RunPoint from) {
+RunEnd runFast(double a, double startMs, RunView& view, const bool& stopRequested, RunPoint from) {
   const auto steps = fastRun(a, from);
-  return reportRun(*steps, {a, startSeconds}, view, stopRequested);
+  return reportRun(*steps, {a, startMs}, view, stopRequested);
 }
 
 }  // namespace series

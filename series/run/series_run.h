@@ -23,13 +23,13 @@ RunEnd runSeries(RunView& view, bool& stopRequested, Pace pace = Pace::FastForwa
 // (a double whose finishing n is a report point), and states inside a run.
 // The loop as defined, one exact step at a time: the reference the others are
 // held to.
-RunEnd runPlainSteps(double a, int startSeconds, RunView& view, const bool& stopRequested,
+RunEnd runPlainSteps(double a, double startMs, RunView& view, const bool& stopRequested,
                      RunPoint from = {});
 // The same loop at the machine's pace: every term added in order (addTermsUpTo).
-RunEnd runStepByStep(double a, int startSeconds, RunView& view, const bool& stopRequested,
+RunEnd runStepByStep(double a, double startMs, RunView& view, const bool& stopRequested,
                      RunPoint from = {});
 // The same reports and finish, computed in stretches (series/engine/fast_run.h).
-RunEnd runFast(double a, int startSeconds, RunView& view, const bool& stopRequested,
+RunEnd runFast(double a, double startMs, RunView& view, const bool& stopRequested,
                RunPoint from = {});
 
 }  // namespace series

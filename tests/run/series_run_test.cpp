@@ -150,7 +150,7 @@ TEST(SeriesRun, StopAtAReportEndsSilentlyAfterIt) {
 // Where each way of running says it ended: the finish, the report with which
 // "Stop" came, n = 2^64 - 1; the views take the finishing n from here.
 TEST(SeriesRun, TheEndNamesTheLastPointOfEveryRun) {
-  using Run = series::RunEnd (*)(double, int, series::RunView&, const bool&, series::RunPoint);
+  using Run = series::RunEnd (*)(double, double, series::RunView&, const bool&, series::RunPoint);
   for (const Run run : {series::runPlainSteps, series::runStepByStep, series::runFast}) {
     for (const bool every : {true, false}) {
       SCOPED_TRACE(every ? "every report" : "some reports");
@@ -240,20 +240,26 @@ INSTANTIATE_TEST_SUITE_P(
       return "a_" + spelledName(info.param.input);
     });
 
-TEST(SeriesRun, ElapsedTimeComesFromTheClock) {
+TEST(SeriesRun, ElapsedTimeIsTheWholeSecondsOfTheClock) {
   struct Case {
-    int start, now;
+    double startMs, nowMs;
     const char* EZeit;
   };
-  for (const Case c : {Case{100, 100, "  "}, Case{100, 105, "  5"}, Case{0, 86399, " 86 399"},
-                       // Across local midnight the seconds of day start again.
-                       Case{86390, 5, "  15"}}) {
+  for (const Case c : {
+           Case{100, 100, "  "},  // under a second: the pattern's two spaces
+           Case{100'000.5, 101'000.4, "  "}, Case{100'000.5, 101'000.5, "  1"},
+           Case{100'000, 105'999, "  5"}, Case{0, 86'399'999, " 86 399"},
+           Case{0, 86'400'000, " 86 400"},                       // a day
+           Case{5e11, 5e11 + 3 * 86'400'000.0 + 1, " 259 200"},  // three days
+           Case{0, 40 * 31'557'600'000.0, "1262 304 000"},  // 40 years: digits beyond the pattern
+           Case{1000, 999, "  "},  // a clock gone back shows no negative time
+       }) {
     FakeView view("1");
     int calls = 0;
-    view.clock = [&] { return calls++ == 0 ? c.start : c.now; };
+    view.clock = [&] { return calls++ == 0 ? c.startMs : c.nowMs; };
     ASSERT_EQ(run(view), RunOutcome::Finished);
     ASSERT_FALSE(view.reports.empty());
-    EXPECT_EQ(view.reports[0].EZeit, c.EZeit) << c.start << " -> " << c.now;
+    EXPECT_EQ(view.reports[0].EZeit, c.EZeit) << c.startMs << " -> " << c.nowMs;
   }
 }
 

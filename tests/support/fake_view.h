@@ -22,7 +22,7 @@ class FakeView : public series::RunView {
  public:
   explicit FakeView(std::string_view input = "40") : boxes(input) {}
 
-  int secondsOfDay() override { return clock ? clock() : 0; }
+  double clockMs() override { return clock ? clock() : 0; }
   std::string text(series::Box b) const override { return boxes[b]; }
   void setText(series::Box b, std::string_view t) override { box(b).assign(t); }
   std::string decimalSeparator() const override { return separator; }
@@ -40,7 +40,7 @@ class FakeView : public series::RunView {
 
   series::BoxTexts boxes;
   std::string separator = ".";
-  std::function<int()> clock;
+  std::function<double()> clock;                      // milliseconds
   std::function<void(const ReportRecord&)> onReport;  // e.g. press "Stop"
   bool everyReport = true;
   std::function<bool()> refresh;

@@ -17,7 +17,7 @@
 namespace testing_support {
 
 // series::runPlainSteps or series::runFast.
-using Engine = series::RunEnd (*)(double a, int startSeconds, series::RunView& view,
+using Engine = series::RunEnd (*)(double a, double startMs, series::RunView& view,
                                   const bool& stopRequested, series::RunPoint from);
 
 struct Trace {

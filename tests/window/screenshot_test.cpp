@@ -1,7 +1,9 @@
 // The real window on a real X server (Xvfb) under a window manager (openbox): a = 15
 // typed and run to "Fertig", then the screen's pixels of the window, frame
-// included, saved as a PNG and checked.
+// included, saved as a PNG and checked. And a = 34 computed at once (--fast): the
+// screen with the box that says so, saved too.
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -67,6 +69,49 @@ class ScreenshotTest : public QObject {
     const QPoint inTitle =
         form.Label5->mapTo(&form, QPoint(3, 3)) + (form.geometry().topLeft() - frame.topLeft());
     QCOMPARE(shot.pixelColor(inTitle * dpr), QColor(0x00, 0xff, 0xff));
+  }
+
+  void fastRunOfThirtyFourSaysWhatItDid() {
+    TForm1 form;
+    Form1 = &form;
+    form.setPace(series::Pace::FastForward);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE(form.frameGeometry().size(), QSize(684, 375));
+    form.activateWindow();
+    form.Ea->setFocus();
+    form.Ea->selectAll();
+    QTest::keyClicks(form.Ea, "34");
+    QString message, note;
+    bool noteShown = false;
+    whenBoxOpens(
+        &form,
+        [&](QMessageBox* box) {
+          message = box->text();
+          note = box->informativeText();
+          // The note's label: on the screen, inside the box, not cut.
+          for (const QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() != note) continue;
+            noteShown = label->isVisible() && box->rect().contains(label->geometry()) &&
+                        label->height() >= label->heightForWidth(label->width());
+          }
+          QTest::qWait(300);  // the box painted in its frame
+          const QRect shot =
+              form.frameGeometry().united(box->frameGeometry()).adjusted(-8, -8, 8, 8);
+          QVERIFY(form.screen()
+                      ->grabWindow(0, shot.x(), shot.y(), shot.width(), shot.height())
+                      .save(REIHE_SCREENSHOT_FAST_PATH));
+          QTest::keyClick(box, Qt::Key_Return);
+        },
+        [sinceSeen = QElapsedTimer()](QMessageBox* box) mutable {
+          if (!sinceSeen.isValid()) sinceSeen.start();
+          return box->frameGeometry() != box->geometry() || sinceSeen.hasExpired(1000);
+        });
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(message, QString("Fertig"));
+    QVERIFY2(note.startsWith("Sofort berechnet in "), qPrintable(note));
+    QVERIFY2(noteShown, qPrintable(note));
+    QCOMPARE(form.En->text(), QString("264290 674 461 520"));
   }
 };
 

@@ -2,13 +2,19 @@
 // and what a person would do during a run is queued to happen at its reports.
 #include <QAccessible>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +25,7 @@
 #include "ui/Unit1.h"
 #include "ui/app_title.h"
 #include "ui/application.h"
+#include "ui/long_paste_guard.h"
 #include "ui/start_options.h"
 #include "window/modal_box_wait.h"
 #include "window/recording_boxes.h"
@@ -220,6 +227,82 @@ class WindowTest : public QObject {
     QCOMPARE(form->Eungefaehr->text(), QString(" 1 835 421"));
   }
 
+  void hugePasteIsTakenAsTheParseTakesIt_data() {
+    // A megabyte and more: taken whole, the box took a second for each (benchmark
+    // BM_PasteIntoPlainLineEdit) and hundreds of MB for five.
+    constexpr qsizetype kHuge = qsizetype{1} << 20;
+    const QString zeros(kHuge, '0');
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");    // Ea after the paste; empty: cut to the bound
+    QTest::addColumn<QString>("message");  // after "Rechne"
+    QTest::newRow("zeros, then 15") << zeros + "15"
+                                    << "15"
+                                    << "Fertig";
+    QTest::newRow("spaces, then 15") << QString(kHuge, ' ') + "15"
+                                     << "15"
+                                     << "Fertig";
+    QTest::newRow("hexadecimal") << "$" + zeros + "F"
+                                 << "$F"
+                                 << "Fertig";
+    QTest::newRow("zeros, then x") << zeros + "x"
+                                   << "00x"
+                                   << "Gib eine Zahl a > 0 ein!";
+    QTest::newRow("digits") << QString(kHuge, '1') << ""
+                            << "Gib eine Zahl a > 0 ein!";
+    QTest::newRow("15, then zeros") << "15" + zeros << ""
+                                    << "Gib eine Zahl a > 0 ein!";
+  }
+  void hugePasteIsTakenAsTheParseTakesIt() {
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    QFETCH(QString, message);
+    QGuiApplication::clipboard()->setText(pasted);
+    form->activateWindow();
+    form->Ea->setFocus();
+    form->Ea->selectAll();
+    QTest::keySequence(form->Ea, QKeySequence::Paste);
+    if (shown.isEmpty()) {
+      QCOMPARE(form->Ea->text().size(), LongPasteGuard::kLongestShownInput);
+      QVERIFY(pasted.startsWith(form->Ea->text()));
+    } else {
+      QCOMPARE(form->Ea->text(), shown);
+    }
+    click(form->Button1);
+    QCOMPARE(boxes->messages, QStringList{message});
+    if (message == "Fertig") QCOMPARE(form->En->text(), QString(" 1 835 421"));
+  }
+
+  void hugeTextFromTheMenuOrDroppedIsTakenAsTheParseTakesIt() {
+    const QString huge = QString(1 << 20, '0') + "15";
+    QGuiApplication::clipboard()->setText(huge);
+    form->Ea->setText("1");
+    form->Ea->selectAll();
+    // The box's context menu, its "Paste".
+    QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                form->Ea->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(form->Ea, &menuAsked);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    const QList<QAction*> actions = menu->actions();
+    const auto paste = std::find_if(actions.begin(), actions.end(), [](const QAction* a) {
+      return a->text().startsWith("&Paste");
+    });
+    QVERIFY(paste != actions.end() && (*paste)->isEnabled());
+    (*paste)->trigger();
+    menu->close();
+    QCOMPARE(form->Ea->text(), QString("15"));
+    // Dropped onto the box, after its text.
+    QMimeData dragged;
+    dragged.setText(QString(1 << 20, '7'));
+    const QPoint end(form->Ea->width() - 2, 5);
+    QDragEnterEvent enter(end, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->Ea, &enter);
+    QDropEvent drop(end, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->Ea, &drop);
+    QCOMPARE(form->Ea->text().size(), LongPasteGuard::kLongestShownInput);
+    QVERIFY(form->Ea->text().startsWith("157777"));
+  }
+
   void overflowShowsTheErrorBoxAndTheNextRunWorks() {
     form->Ea->setText("11358");
     form->Eungefaehr->setText("before");
@@ -277,9 +360,10 @@ class WindowTest : public QObject {
     QCOMPARE(boxes->messages, (QStringList{message, "Fertig"}));
   }
 
-  void runAcrossMidnightShowsTheTrueElapsedTime() {
+  void runShowsTheWholeSecondsOfItsClock() {
+    // Milliseconds of the steady clock: 3.9995 s apart show 3.
     int calls = 0;
-    form->setClock([&calls] { return calls++ == 0 ? 86399 : 2; });  // 23:59:59, then 00:00:02
+    form->setClock([&calls] { return calls++ == 0 ? 5e8 + 0.5 : 5e8 + 4000; });
     form->Ea->setText("1");
     click(form->Button1);
     QCOMPARE(form->EZeit->text(), QString("  3"));
@@ -340,6 +424,51 @@ class WindowTest : public QObject {
     QVERIFY2(shown.size() > firstLook, "no report came after the first look");
     // The boxes show the report at which "Stop" came.
     QCOMPARE(form->En->text(), shown.last());
+  }
+
+  void runAtOnceSaysWhatItDid_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("terms");     // the n the boxes show, in digit groups
+    QTest::addColumn<QString>("duration");  // adding them at 3 * 10^8 a second
+    const QString nbsp(QChar(0xa0));
+    QTest::newRow("34") << "34"
+                        << "Fertig" << QString("264 290 674 461 520").replace(' ', nbsp)
+                        << "etwa 10 Tage";
+    // Beyond the stall: the n of the last report, the summation's 650 years here.
+    QTest::newRow("40") << "40"
+                        << "s wächst nicht mehr über 34.1211257254267 hinaus, a wird nie erreicht."
+                        << QString("18 446 744 073 700 000 000").replace(' ', nbsp)
+                        << QString("etwa 1 900 Jahre").replace("1 ", "1" + nbsp);
+  }
+  void runAtOnceSaysWhatItDid() {
+    QFETCH(QString, a);
+    QFETCH(QString, message);
+    QFETCH(QString, terms);
+    QFETCH(QString, duration);
+    form->setPace(readStartOptions({"Reihe", "--fast"}).pace);
+    form->setTermsPerSecond(3e8);
+    form->Ea->setText(a);
+    click(form->Button1);
+    QCOMPARE(boxes->messages, QStringList{message});
+    const QRegularExpression note(
+        "^Sofort berechnet in (weniger als 1 ms|[0-9\\x{a0}]+ ms), ohne die Glieder einzeln zu "
+        "addieren\\. Schritt für Schritt bräuchte dieses Gerät für diese " +
+        QRegularExpression::escape(terms) + " Glieder " + QRegularExpression::escape(duration) +
+        " \\(gemessen: 300 Millionen Glieder je Sekunde\\)\\.$");
+    QCOMPARE(boxes->details.size(), 1);
+    QVERIFY2(note.match(boxes->details[0]).hasMatch(), qPrintable(boxes->details[0]));
+  }
+
+  void runStepByStepAndRejectedInputSayNothingMore() {
+    form->setTermsPerSecond(3e8);
+    form->Ea->setText("1");
+    click(form->Button1);  // step by step, as the window starts
+    form->setPace(series::Pace::FastForward);
+    form->Ea->setText("x");
+    click(form->Button1);
+    QCOMPARE(boxes->messages, (QStringList{"Fertig", "Gib eine Zahl a > 0 ein!"}));
+    QCOMPARE(boxes->details, (QStringList{"", ""}));
   }
 
   void startOptionsChooseThePace() {
@@ -445,6 +574,52 @@ class WindowTest : public QObject {
     QVERIFY2(width >= captionWidth + 200, qPrintable(QString::number(width)));
   }
 
+  void realBoxesHaveAPlainOkAndADialogsFrame_data() {
+    QTest::addColumn<QString>("a");  // "Fertig", or the error box of an overflow
+    QTest::newRow("message") << "1";
+    QTest::newRow("error") << "11358";
+  }
+  void realBoxesHaveAPlainOkAndADialogsFrame() {
+    // A style that gives dialog buttons their stock icons, as desktop themes do.
+    class IconButtons : public QProxyStyle {
+     public:
+      using QProxyStyle::QProxyStyle;
+      int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                    QStyleHintReturn* data) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+      }
+    };
+    QFETCH(QString, a);
+    const QString styleName = QApplication::style()->name();
+    QApplication::setStyle(new IconButtons(QStyleFactory::create(styleName)));
+    const auto restore =
+        qScopeGuard([styleName] { QApplication::setStyle(QStyleFactory::create(styleName)); });
+    useRealBoxes();
+    form->Ea->setText(a);
+    QApplication::setActiveWindow(nullptr);  // the program in the background
+    QStringList buttons;
+    bool iconless = false;
+    Qt::WindowFlags flags;
+    QWindow* owner = nullptr;
+    whenBoxOpens(form, [&](QMessageBox* box) {
+      for (QAbstractButton* button : box->buttons()) buttons << button->text();
+      iconless = box->buttons().size() == 1 && box->buttons().first()->icon().isNull();
+      flags = box->windowFlags();
+      owner = box->windowHandle()->transientParent();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    click(form->Button1);
+    QCOMPARE(buttons, QStringList{"OK"});
+    QVERIFY2(iconless, "the OK button carries an icon");
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY2(flags.testFlag(Qt::CustomizeWindowHint), qPrintable(QString::number(flags, 16)));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint) && flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(owner, form->windowHandle());
+  }
+
   void realErrorBoxHasTheStopIcon() {
     useRealBoxes();
     form->Ea->setText("11358");
@@ -507,27 +682,41 @@ class WindowTest : public QObject {
     QCOMPARE(applicationTitle(), QString("window_tests"));
   }
 
-  // The locale: the C library's decimal separator, Qt's own strings.
+  // The locale: the C library's decimal separator (else Qt's), Qt's own strings.
 
-  void decimalSeparatorIsTheCLibrarys_data() {
+  void decimalSeparatorIsTheCLibrarysElseQts_data() {
     QTest::addColumn<QByteArray>("lcAll");
     QTest::addColumn<QByteArray>("lcNumeric");
+    QTest::addColumn<QByteArray>("lang");
+    QTest::addColumn<bool>("installed");  // the German locale, for the C library
     QTest::addColumn<QLocale>("qtLocale");
     QTest::addColumn<QString>("separator");
     const QLocale german(QLocale::German, QLocale::Germany);
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    // Qt's locale must not matter: the command line cannot see it.
-    QTest::newRow("German") << QByteArray("de_DE.UTF-8") << QByteArray() << english << ",";
-    QTest::newRow("German numbers") << QByteArray() << QByteArray("de_DE.UTF-8") << english << ",";
-    QTest::newRow("C, Qt German") << QByteArray("C.UTF-8") << QByteArray() << german << ".";
-    QTest::newRow("unknown locale") << QByteArray("xx_YY.UTF-8") << QByteArray() << german << ".";
+    const QByteArray none;
+    const QByteArray de("de_DE.UTF-8");
+    // The form's own Qt locale must not matter: the command line cannot see it.
+    QTest::newRow("German") << de << none << none << true << english << ",";
+    QTest::newRow("German numbers") << none << de << none << true << english << ",";
+    QTest::newRow("C, Qt German") << QByteArray("C.UTF-8") << none << de << true << german << ".";
+    QTest::newRow("unknown locale")
+        << QByteArray("xx_YY.UTF-8") << none << none << true << german << ".";
+    // A German user on a system where de_DE.UTF-8 was never generated: Qt knows it.
+    QTest::newRow("German LANG, not installed") << none << none << de << false << english << ",";
+    QTest::newRow("German, not installed") << de << none << none << false << english << ",";
+    QTest::newRow("German numbers, not installed")
+        << none << de << QByteArray("en_US.UTF-8") << false << english << ",";
+    QTest::newRow("English numbers, German LANG, not installed")
+        << none << QByteArray("en_GB.UTF-8") << de << false << german << ".";
   }
-  void decimalSeparatorIsTheCLibrarys() {
+  void decimalSeparatorIsTheCLibrarysElseQts() {
     QFETCH(QByteArray, lcAll);
     QFETCH(QByteArray, lcNumeric);
+    QFETCH(QByteArray, lang);
+    QFETCH(bool, installed);
     QFETCH(QLocale, qtLocale);
     QFETCH(QString, separator);
-    setNumberLocale(lcAll, lcNumeric);
+    setNumberLocale(lcAll, lcNumeric, lang, installed);
     {
       TForm1 started;  // at start
       QCOMPARE(QString::fromStdString(started.decimalSeparator()), separator);
@@ -595,15 +784,20 @@ class WindowTest : public QObject {
   }
 
   // The C library's locale as the environment names it, as a user's session sets
-  // it; LOCPATH finds the German locale built for the test beside the system's.
-  // Qt tells the window of a change with LocaleChange.
-  void setNumberLocale(const QByteArray& lcAll, const QByteArray& lcNumeric) {
-    qputenv("LC_ALL", lcAll);
-    if (lcNumeric.isEmpty())
-      qunsetenv("LC_NUMERIC");
-    else
-      qputenv("LC_NUMERIC", lcNumeric);
-    qputenv("LOCPATH", (locales.path() + ":/usr/lib/locale").toLocal8Bit());
+  // it; LOCPATH finds the German locale built for the test beside the system's, or,
+  // not `installed`, no locale at all. Qt tells the window of a change with
+  // LocaleChange.
+  void setNumberLocale(const QByteArray& lcAll, const QByteArray& lcNumeric,
+                       const QByteArray& lang = "C.UTF-8", bool installed = true) {
+    for (const auto& [name, value] :
+         {std::pair{"LC_ALL", lcAll}, {"LC_NUMERIC", lcNumeric}, {"LANG", lang}}) {
+      if (value.isEmpty())
+        qunsetenv(name);
+      else
+        qputenv(name, value);
+    }
+    qputenv("LOCPATH", installed ? (locales.path() + ":/usr/lib/locale").toLocal8Bit()
+                                 : noLocales.path().toLocal8Bit());
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(form, &change);
   }
@@ -617,6 +811,7 @@ class WindowTest : public QObject {
   TForm1* form = nullptr;
   RecordingBoxes* boxes = nullptr;
   QTemporaryDir locales;
+  QTemporaryDir noLocales;
 };
 
 int main(int argc, char** argv) {
