@@ -1,12 +1,13 @@
 #pragma once
 // The engine's bulk arithmetic: many increments (series/engine/step_classes.h) at a time,
 // each kernel exact under the conditions written next to it (checked by
-// REIHE_CHECK). The portable kernels (portable_kernels.cpp) are the reference and
-// run everywhere; where the processor has AVX-512, vector kernels
-// (avx512_kernels.cpp) compute the same values faster. The choice is made once, at
-// first use (bulk_kernels.cpp).
+// REIHE_CHECK). They come in sets: the portable kernels (portable_kernels.cpp)
+// are the reference and run everywhere; where the processor has AVX-512, vector
+// kernels (avx512_kernels.cpp) compute the same values faster. Which sets the
+// processor runs is found once, at first use (bulk_kernels.cpp).
 
 #include <cstdint>
+#include <vector>
 
 namespace series::kernels {
 
@@ -23,9 +24,13 @@ namespace series::kernels {
 // own arithmetic beside its code and asserts that it stays within this bound
 // (portable_kernels.cpp: 2^-17 + 2^-27; avx512_kernels.cpp: below 2^-17 + 2^-20).
 // All sets call a step sure by the same kSure, so that they agree flag for flag
-// (tests/engine/bulk_kernels_test.cpp compares them): a set's own, tighter error
-// would call more steps sure (about one in 65 000 for the portable set at the
-// largest ratio), never changing a result, since a sure step is exact either way.
+// but where R lies within kQuotientError of kSure from a whole number: there a
+// set may call the step either way, and either call is right, since a step called
+// sure lies within kClassHalfWidth of m (tests/engine/bulk_kernels_test.cpp
+// compares the sets, the AVX-512 one also with its reciprocal estimate at its
+// worst error). A set's own, tighter error would call more steps sure (about one
+// in 65 000 for the portable set at the largest ratio), never changing a result,
+// since a sure step is exact either way.
 // Multiplying by a power of two is exact.
 inline constexpr double kLargestRatio = 0x1p36;
 inline constexpr double kQuotientError = kLargestRatio * 0x1p-52;
@@ -84,11 +89,13 @@ struct KernelSet {
   ClassEnds classEnds;
 };
 
+// The reference set, which runs everywhere.
 const KernelSet& portable();
-// The AVX-512 kernels; nullptr where the processor lacks AVX-512F/DQ or the
-// build has none (REIHE_PORTABLE_KERNELS, other processors).
-const KernelSet* vector();
-// The kernels the engine uses: the vector ones where there are any.
+// Every set this processor runs, the engine's choice first and the portable set
+// last: the AVX-512 set where the processor has AVX-512F/DQ (not with
+// REIHE_PORTABLE_KERNELS, nor on other processors), then the portable one.
+const std::vector<const KernelSet*>& available();
+// The kernels the engine uses: the first of available().
 const KernelSet& chosen();
 
 }  // namespace series::kernels
