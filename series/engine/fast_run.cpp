@@ -193,6 +193,9 @@ class FastRun final : public Stepper {
   // are long (Step 4), by steps elsewhere.
   Advance advance(const StepLimits& limits) override {
     REIHE_CHECK(n_ < limits.upTo);
+    // Only a start can lie above a: its one step finishes, as in the plain loop.
+    // Everything after this has a >= s, and so a in or above the binade of s.
+    if (s_ > a_) return oneExactStep();
     if (n_ >= 1) enterBinadeOf(s_);
     return n_ >= 1 && n_ >= stretchesFrom_ ? byClasses(limits) : bySteps(limits.upTo);
   }
@@ -203,6 +206,11 @@ class FastRun final : public Stepper {
   Advance bySteps(std::uint64_t upTo);
   // Exact steps up to n == limit or the finish; true when s passed a.
   bool exactSteps(std::uint64_t limit);
+  Advance oneExactStep() {
+    const std::uint64_t before = n_;
+    const bool finished = exactSteps(n_ + 1);
+    return Advance::ofSteps(before, {n_, s_}, finished);
+  }
   // The same steps, their increments computed ahead of the sum (Step 5); may
   // stop short of limit where s leaves its binade.
   bool stepsAhead(std::uint64_t limit);
@@ -279,11 +287,7 @@ Advance FastRun::stretch(std::uint64_t upTo) {
   const std::uint64_t firstInc = static_cast<std::uint64_t>((s0 & 1) ? c.fromOdd : c.fromEven);
   const std::uint64_t inc = static_cast<std::uint64_t>(c.fromEven);
   const auto largest = static_cast<std::uint64_t>(c.largest());
-  if (!endsClearOfTop(s0 + largest)) {  // near the top: one exact step across (Step 3)
-    const std::uint64_t before = n_;
-    const bool finished = exactSteps(first);
-    return Advance::ofSteps(before, {n_, s_}, finished);
-  }
+  if (!endsClearOfTop(s0 + largest)) return oneExactStep();  // near the top: across (Step 3)
   std::uint64_t cap = upTo;
   if (inc > 0) {
     const std::uint64_t room = kHighestClearUlps - largest;  // highest start of a step

@@ -77,7 +77,9 @@ class Binade {
   }
   // A bound a >= 2^e in ulps above 2^e, on the grid of s: s > a exactly where
   // ulpsOf(s) > boundInUlps(a). UINT64_MAX for an a beyond the binade, which no
-  // s of it passes.
+  // s of it passes. Below 2^e every s of the binade has passed a already, which
+  // no bound in ulps says: the steppers take the step from an s above a alone,
+  // before they ask for a bound (an a >= s of the binade is at least 2^e).
   std::uint64_t boundInUlps(double a) const {
     if (!(a < 2 * base_)) return UINT64_MAX;
     REIHE_CHECK(a >= base_);

@@ -131,7 +131,9 @@ class StepsInBinade {
 
 RunPoint addTermsUpTo(RunPoint at, std::uint64_t limit, double a) {
   while (at.n < limit) {
-    if (StepsInBinade::canTake(at)) {
+    // A start above a takes the exact step that finishes, as the plain loop does;
+    // the steps in a binade need a at or above s.
+    if (at.s <= a && StepsInBinade::canTake(at)) {
       StepsInBinade steps(at, a);
       const bool passed = steps.to(std::min(limit, kLastAheadN));
       at = steps.where();
