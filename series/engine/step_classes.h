@@ -26,6 +26,12 @@ struct StepClass {
   bool operator==(const StepClass&) const = default;
   bool isHalfway() const { return fromEven != fromOdd; }
   std::int64_t largest() const { return fromEven > fromOdd ? fromEven : fromOdd; }
+  // The increment from s = 2^e + ulps ulp: the parity of s picks it (in a halfway
+  // class the tie goes to the even neighbour, Step 2 of step_classes.cpp), and s is
+  // even after it, so every later step of the class adds fromEven.
+  std::uint64_t incrementFrom(std::uint64_t ulps) const {
+    return static_cast<std::uint64_t>((ulps & 1) != 0 ? fromOdd : fromEven);
+  }
 };
 
 // A class by its place in the order above: the class of `level` ulps, or the
