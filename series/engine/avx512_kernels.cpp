@@ -52,12 +52,12 @@ constexpr double kCoarseError = 0x1.01p-42;  // 2^-42 (1 + 2^-8)
 static_assert(0x1p-42 + 0x1p-53 + 2 * 0x1p-67 <= kCoarseError);
 // The ratio r is the reciprocal of the scaled n (scaledSteps8, exact), within
 // kFineError R: at the largest ratio below 2^-17 + 2^-20 + 2^-43, inside the bound
-// all sets share. The coarse reciprocal serves ratios up to 2^25, where it is
+// all sets keep. The coarse reciprocal serves ratios up to 2^25, where it is
 // within 2^-17 (1 + 2^-8).
 constexpr double kAvx512QuotientError = kLargestRatio * kFineError;
-static_assert(kAvx512QuotientError <= kQuotientError);
+static_assert(kAvx512QuotientError <= kSetQuotientError);
 constexpr double kLargestCoarseRatio = 0x1p25;
-static_assert(kLargestCoarseRatio * kCoarseError <= kQuotientError);
+static_assert(kLargestCoarseRatio * kCoarseError <= kSetQuotientError);
 // The class ends' quotient N / d (floorDivide8): N times the reciprocal of d, a
 // power of two times it (exact), is within 1/2 of Q = N / d for every Q up to
 // 2^51 (the levels from 2 on), with the coarse reciprocal up to 2^40.

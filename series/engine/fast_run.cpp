@@ -67,8 +67,14 @@
 // An advance says which points it passed and their s: on a stretch, the
 // stretch's s at that n (Step 4); after whole classes walked, the last one's.
 //
-// Step 8: at n = 2^64 - 1 the run is frozen: the next step would add 2^-64,
-// less than half an ulp of any s >= 1, and the extended n stops growing.
+// Step 7: at n = 2^64 - 1 the run is frozen. The plain loop's extended n grows
+// once more, to 2^64 (a power of two, exact), and stays there: 2^64 + 1 lies
+// halfway between 2^64 and the next extended value, and the tie goes to 2^64's even
+// significand. Every step from there adds 1/2^64 = 2^-64 exactly, at most half a
+// 64-bit ulp of an s >= 1 (half of it in [1, 2), a tie that goes back to s, whose
+// low 11 bits are zero), so s stays; and 2^64 is no report point (2^64 / 10^7 =
+// 1 844 674 407 370.9551616), nor is any n after the last one below it. Nothing
+// after n = 2^64 - 1 changes what a view sees (kLastN, series/engine/stepper.h).
 
 namespace series {
 namespace {

@@ -9,9 +9,10 @@ enum class RunOutcome {
   Rejected,
   Finished,
   Stopped,
-  // n reached 2^64, where the extended n stops growing; s >= 1 no longer grows by
-  // 1/2^64 either: nothing can change any more. The run ends with a message that
-  // says so (the defined loop would spin for ever).
+  // n reached 2^64 - 1: the defined loop's extended n grows once more, to 2^64,
+  // and stops there, and s >= 1 does not grow by 1/2^64 (fast_run.cpp, Step 7):
+  // nothing can change any more. The run ends with a message that says so (the
+  // defined loop would spin for ever).
   Frozen,
 };
 

@@ -116,6 +116,10 @@ const BlockRange kBlockRanges[] = {
     {"e3_largest_ratio", 3, 8192},
     {"e4_largest_ratio", 4, 4096},
     {"e2_largest_ratio", 2, 16384},
+    // The binade [1, 2), which has no closed form: the steps' 1/n rounded to 64
+    // bits may move R across a class edge there, by at most 2^-28.
+    {"e0_largest_ratio", 0, 65536},
+    {"e0_1e6", 0, 1'000'000},
     {"e4_8192", 4, 8192},
     // The largest ratio of the vector kernel's coarse reciprocal: 2^48 / 2^23 = 2^25.
     {"e4_largest_coarse_ratio", 4, std::uint64_t{1} << 23},
