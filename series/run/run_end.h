@@ -21,8 +21,6 @@ struct RunEnd {
   // The last point the run reported: the finish (its n is the finishing n), n =
   // 2^64 - 1 for a frozen run, the report with which "Stop" came; n = 0 for none.
   RunPoint last;
-
-  bool operator==(RunOutcome o) const { return outcome == o; }
 };
 
 }  // namespace series

@@ -14,6 +14,7 @@
 #include "series/run/report.h"
 #include "series/run/series_run.h"
 #include "support/fake_view.h"
+#include "support/run_end_outcome.h"
 #include "support/test_names.h"
 #include "support/trace_compare.h"
 

@@ -8,6 +8,7 @@
 #include "series/run/errors.h"
 #include "series/run/texts.h"
 #include "support/fake_view.h"
+#include "support/run_end_outcome.h"
 #include "support/test_names.h"
 
 namespace {
