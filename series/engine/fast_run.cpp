@@ -165,7 +165,8 @@ Advance FastRun::bySteps(std::uint64_t upTo) {
   constexpr std::uint64_t kAheadFrom = StepsInBinade::kAheadFrom;
   if (n_ < kAheadFrom) limit = std::min(limit, kAheadFrom);
   const bool ahead = StepsInBinade::canTake(binade_.exponent(), {n_, s_});
-  const bool finished = ahead ? stepsAhead(std::min(limit, StepsInBinade::lastN())) : exactSteps(limit);
+  const bool finished =
+      ahead ? stepsAhead(std::min(limit, StepsInBinade::lastN())) : exactSteps(limit);
   // The steps end at the next report point at the latest: s there is s_.
   return Advance::ofSteps(before, {n_, s_}, finished);
 }

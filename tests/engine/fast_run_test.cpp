@@ -217,8 +217,8 @@ TEST(Steppers, FinishAStartAboveAAsThePlainLoopDoes) {
       {{10, 20.5}, 3},
   };
   for (const Start& start : starts) {
-    SCOPED_TRACE(testing::Message() << "n = " << start.from.n << ", s = " << start.from.s
-                                    << ", a = " << start.a);
+    SCOPED_TRACE(testing::Message()
+                 << "n = " << start.from.n << ", s = " << start.from.s << ", a = " << start.a);
     const std::uint64_t limit = start.from.n + 1'000'000;
     const RunPoint want = series::exactStepsUpTo(start.from, limit, start.a);
     ASSERT_EQ(want.n, start.from.n + 1);

@@ -231,8 +231,8 @@ TEST(Reciprocal, KnownValues) {
 TEST(Step, ToTwoToTheSixtyFourLeavesS) {
   const Extended twoToMinus64{kTop, -127, false, Extended::Kind::Finite};
   EXPECT_EQ(twoToMinus64.toDouble(), 0x1p-64);
-  for (const double s : {1.0, 1 + 0x1p-52, 1.5, 2 - 0x1p-52, 2.0, 33.75, 0x1.10f810c3ab4cp+5,
-                         1e300}) {
+  for (const double s :
+       {1.0, 1 + 0x1p-52, 1.5, 2 - 0x1p-52, 2.0, 33.75, 0x1.10f810c3ab4cp+5, 1e300}) {
     EXPECT_EQ(series::addReciprocal(s, twoToMinus64), s) << s;
   }
 }
