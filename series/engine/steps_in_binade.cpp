@@ -34,6 +34,28 @@ namespace kn = kernels;
 constexpr int kChunk = 512;
 constexpr int kBatch = 64;
 
+// The increments incs[i], incs[i + 1], ... up to count added to ulps while each
+// is sure and leaves s at or below `highest`; where they stop. (kUnsure, 2^63,
+// fails the test as well.)
+inline int addWhileClear(const std::uint64_t* incs, int i, int count, std::uint64_t highest,
+                         std::uint64_t& ulps) {
+  // Four steps a round while none is unsure and the fourth ends clear: s only
+  // grows, so then each of them does. (Two kUnsure flags would carry out of the
+  // sum: they are tested apart.)
+  for (; i + 4 <= count; i += 4) {
+    const std::uint64_t* four = incs + i;
+    const std::uint64_t after = ulps + four[0] + four[1] + four[2] + four[3];
+    if (((four[0] | four[1] | four[2] | four[3]) & kn::kUnsure) != 0 || after > highest) break;
+    ulps = after;
+  }
+  for (; i < count; ++i) {
+    const std::uint64_t after = ulps + incs[i];
+    if (after > highest) break;
+    ulps = after;
+  }
+  return i;
+}
+
 }  // namespace
 
 std::uint64_t StepsInBinade::lastN() { return (std::uint64_t{1} << 53) - kChunk; }
@@ -63,36 +85,13 @@ bool StepsInBinade::termByTerm(std::uint64_t limit) {
     const std::uint64_t start = n_;  // incs[i]: the step to start + 1 + i
     const int count = static_cast<int>(std::min<std::uint64_t>(kChunk, limit - n_));
     kernels_.increments(static_cast<double>(start + 1), binade_.ulpsPerUnit(), count, incs);
-    // A sure increment that keeps s clear of the top and at or below a is added
-    // at once; kUnsure (2^63) fails the test as well.
     std::uint64_t ulps = ulps_;  // in a register: the chain through s
-    int i = 0;
-    while (i < count) {
-      // Four steps a round while none is unsure and the fourth ends clear: s only
-      // grows, so then each of them does. (Two kUnsure flags would carry out of the
-      // sum: they are tested apart.)
-      for (; i + 4 <= count; i += 4) {
-        const std::uint64_t* four = incs + i;
-        const std::uint64_t after = ulps + four[0] + four[1] + four[2] + four[3];
-        if (((four[0] | four[1] | four[2] | four[3]) & kn::kUnsure) != 0 || after > highest_) break;
-        ulps = after;
-      }
-      for (; i < count; ++i) {
-        const std::uint64_t after = ulps + incs[i];
-        if (after > highest_) break;
-        ulps = after;
-      }
+    for (int i = 0; i < count;) {
+      i = addWhileClear(incs, i, count, highest_, ulps);
       ulps_ = ulps;
       n_ = start + static_cast<std::uint64_t>(i);
       if (i == count) break;
-      const std::uint64_t inc = incs[i];
-      if (inc != kn::kUnsure) {
-        if (!endsClearOfTop(ulps_ + inc)) return false;  // an exact step next
-        ulps_ += inc;                                    // past a
-        n_ += 1;
-        return true;
-      }
-      const Taken taken = classSteps(limit);
+      const Taken taken = stepNotClear(incs[i], limit);
       if (taken != Taken::Some) return taken == Taken::PassedA;
       // The increments after the class, where it ends inside this chunk, hold.
       ulps = ulps_;
@@ -100,6 +99,14 @@ bool StepsInBinade::termByTerm(std::uint64_t limit) {
     }
   }
   return false;
+}
+
+StepsInBinade::Taken StepsInBinade::stepNotClear(std::uint64_t inc, std::uint64_t limit) {
+  if (inc == kn::kUnsure) return classSteps(limit);
+  if (!endsClearOfTop(ulps_ + inc)) return Taken::NeedsExactStep;
+  ulps_ += inc;  // past a
+  n_ += 1;
+  return Taken::PassedA;
 }
 
 bool StepsInBinade::byBlocks(std::uint64_t limit) {

@@ -42,6 +42,9 @@ class StepsInBinade {
 
  private:
   enum class Taken { Some, PassedA, NeedsExactStep };
+  // The step to n_ + 1 that the sure steps before it left: its sure increment
+  // passes a or comes near the top, or it is unsure.
+  Taken stepNotClear(std::uint64_t inc, std::uint64_t limit);
   Taken classSteps(std::uint64_t limit);
 
   const Binade& binade_;
