@@ -51,21 +51,19 @@ inline simde__m512d rcp14_pd(simde__m512d x) {
 
 // VFMADD...PD and VFNMADD...PD: a b + c and -(a b) + c, rounded once (SIMDe 0.7.4
 // rounds the product first where the processor has no FMA).
-inline simde__m512d fmadd_pd(simde__m512d a, simde__m512d b, simde__m512d c) {
+inline simde__m512d fusedLanes(simde__m512d a, simde__m512d b, simde__m512d c, double sign) {
   double x[8], y[8], z[8];
   toLanes(a, x);
   toLanes(b, y);
   toLanes(c, z);
-  for (int i = 0; i < 8; ++i) x[i] = std::fma(x[i], y[i], z[i]);
+  for (int i = 0; i < 8; ++i) x[i] = std::fma(sign * x[i], y[i], z[i]);
   return fromLanes<simde__m512d>(x);
 }
+inline simde__m512d fmadd_pd(simde__m512d a, simde__m512d b, simde__m512d c) {
+  return fusedLanes(a, b, c, 1);
+}
 inline simde__m512d fnmadd_pd(simde__m512d a, simde__m512d b, simde__m512d c) {
-  double x[8], y[8], z[8];
-  toLanes(a, x);
-  toLanes(b, y);
-  toLanes(c, z);
-  for (int i = 0; i < 8; ++i) x[i] = std::fma(-x[i], y[i], z[i]);
-  return fromLanes<simde__m512d>(x);
+  return fusedLanes(a, b, c, -1);
 }
 
 // The whole number nearest x by imm8's rounding: bits 1:0 nearest even, down, up,
