@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "support/emulation_stream.h"
 
@@ -82,13 +83,30 @@ inline double roundedBy(double x, int imm8) {
   }
 }
 
+// x - y rounded by imm8's rounding: to nearest, then one step where the exact
+// difference (its error by TwoSum) lies on the other side; an exact zero is -0
+// when rounding down.
+inline double differenceRoundedBy(double x, double y, int imm8) {
+  const double d = x - y;
+  const double yy = d - x;
+  const double error = (x - (d - yy)) + (-y - yy);  // x - y = d + error, exactly
+  const int mode = (imm8 & 4) != 0 ? 0 : imm8 & 3;
+  if (d == 0 && error == 0) return mode == 1 ? -0.0 : 0.0;
+  const double inf = std::numeric_limits<double>::infinity();
+  if ((mode == 1 && error < 0) || (mode == 3 && error < 0 && d > 0)) return std::nextafter(d, -inf);
+  if ((mode == 2 && error > 0) || (mode == 3 && error > 0 && d < 0)) return std::nextafter(d, inf);
+  return d;
+}
+
 // VREDUCEPD: x less x rounded to M = imm8[7:4] fraction bits, by the rounding of
-// imm8[2:0] (imm8[3] suppresses the precision exception).
+// imm8[2:0] (imm8[3] suppresses the precision exception), the subtraction rounded
+// the same way.
 inline simde__m512d reduce_pd(simde__m512d a, int imm8) {
   double lanes[8];
   toLanes(a, lanes);
   const int m = (imm8 >> 4) & 15;
-  for (double& x : lanes) x = x - std::ldexp(roundedBy(std::ldexp(x, m), imm8), -m);
+  for (double& x : lanes)
+    x = differenceRoundedBy(x, std::ldexp(roundedBy(std::ldexp(x, m), imm8), -m), imm8);
   return fromLanes<simde__m512d>(lanes);
 }
 
