@@ -1,16 +1,30 @@
 // The AVX-512 kernels: the values of the portable ones (portable_kernels.cpp),
 // eight lanes at a time, with reciprocals from the processor's 14-bit estimate in
 // place of divisions.
+//
+// The kernel tests also build this file with every intrinsic emulated in portable
+// C: REIHE_EMULATED_INTRINSICS then names the header that provides them
+// (tests/support/emulated_avx512.h), and the set is emulatedAvx512Kernels().
 #include "series/engine/kernel_sets.h"
 
-#if REIHE_AVX512_KERNELS
-
+#if defined(REIHE_EMULATED_INTRINSICS)
+#include REIHE_EMULATED_INTRINSICS
+#define REIHE_AVX512
+#define REIHE_AVX512_SET emulatedAvx512Kernels
+#define REIHE_AVX512_NAME "AVX-512 emulated"
+#elif REIHE_AVX512_KERNELS
 #if !defined(__clang__)
 // GCC 12's own AVX-512 helpers leave a vector half undefined on purpose.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
+#define REIHE_AVX512 __attribute__((target("avx512f,avx512dq")))
+#define REIHE_AVX512_SET avx512Kernels
+#define REIHE_AVX512_NAME "AVX-512"
+#endif
+
+#if defined(REIHE_AVX512_SET)
 
 #include <cstdint>
 
@@ -20,8 +34,6 @@
 
 namespace series::kernels {
 namespace {
-
-#define REIHE_AVX512 __attribute__((target("avx512f,avx512dq")))
 
 // --- The error of the reciprocals -----------------------------------------------
 //
@@ -40,12 +52,12 @@ constexpr double kCoarseError = 0x1.01p-42;  // 2^-42 (1 + 2^-8)
 static_assert(0x1p-42 + 0x1p-53 + 2 * 0x1p-67 <= kCoarseError);
 // The ratio r is the reciprocal of the scaled n (scaledSteps8, exact), within
 // kFineError R: at the largest ratio below 2^-17 + 2^-20 + 2^-43, inside the bound
-// all sets share. The coarse reciprocal serves ratios up to 2^25, where it is
+// all sets keep. The coarse reciprocal serves ratios up to 2^25, where it is
 // within 2^-17 (1 + 2^-8).
 constexpr double kAvx512QuotientError = kLargestRatio * kFineError;
-static_assert(kAvx512QuotientError <= kQuotientError);
+static_assert(kAvx512QuotientError <= kSetQuotientError);
 constexpr double kLargestCoarseRatio = 0x1p25;
-static_assert(kLargestCoarseRatio * kCoarseError <= kQuotientError);
+static_assert(kLargestCoarseRatio * kCoarseError <= kSetQuotientError);
 // The class ends' quotient N / d (floorDivide8): N times the reciprocal of d, a
 // power of two times it (exact), is within 1/2 of Q = N / d for every Q up to
 // 2^51 (the levels from 2 on), with the coarse reciprocal up to 2^40.
@@ -328,8 +340,8 @@ REIHE_AVX512 void classEndsAvx512(std::uint64_t numerator, std::uint64_t top, st
 
 }  // namespace
 
-const KernelSet& avx512Kernels() {
-  static const KernelSet set{"AVX-512", blockSumsAvx512, incrementsAvx512, classEndsAvx512};
+const KernelSet& REIHE_AVX512_SET() {
+  static const KernelSet set{REIHE_AVX512_NAME, blockSumsAvx512, incrementsAvx512, classEndsAvx512};
   return set;
 }
 

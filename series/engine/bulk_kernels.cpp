@@ -2,8 +2,8 @@
 
 #include "series/engine/kernel_sets.h"
 
-// The run-time choice of the kernel set; the sets are in portable_kernels.cpp and
-// avx512_kernels.cpp.
+// Which kernel sets the processor runs, and the engine's choice among them; the
+// sets are in portable_kernels.cpp and avx512_kernels.cpp.
 
 namespace series::kernels {
 
@@ -18,17 +18,21 @@ bool hasAvx512() {
 }  // namespace
 #endif
 
-const KernelSet* vector() {
+const std::vector<const KernelSet*>& available() {
+  // In the order of preference; a new set goes in where it beats the ones after it.
+  static const std::vector<const KernelSet*> sets = [] {
+    std::vector<const KernelSet*> runHere;
 #if REIHE_AVX512_KERNELS
-  static const bool available = hasAvx512();
-  return available ? &avx512Kernels() : nullptr;
-#else
-  return nullptr;
+    if (hasAvx512()) runHere.push_back(&avx512Kernels());
 #endif
+    runHere.push_back(&portable());
+    return runHere;
+  }();
+  return sets;
 }
 
 const KernelSet& chosen() {
-  static const KernelSet& set = vector() != nullptr ? *vector() : portable();
+  static const KernelSet& set = *available().front();
   return set;
 }
 

@@ -1,38 +1,56 @@
 #pragma once
 // The engine's bulk arithmetic: many increments (series/engine/step_classes.h) at a time,
 // each kernel exact under the conditions written next to it (checked by
-// REIHE_CHECK). The portable kernels (portable_kernels.cpp) are the reference and
-// run everywhere; where the processor has AVX-512, vector kernels
-// (avx512_kernels.cpp) compute the same values faster. The choice is made once, at
-// first use (bulk_kernels.cpp).
+// REIHE_CHECK). They come in sets: the portable kernels (portable_kernels.cpp)
+// are the reference and run everywhere; where the processor has AVX-512, vector
+// kernels (avx512_kernels.cpp) compute the same values faster. Which sets the
+// processor runs is found once, at first use (bulk_kernels.cpp).
 
 #include <cstdint>
+#include <vector>
 
 namespace series::kernels {
 
 // --- The increments of single steps (below the stretches) -------------------
 //
-// In ulps of s (binade 2^e) the step to n adds the class of R = 2^(52-e) / n:
-// m ulps when |R - m| < 1/2 - 1/4096, a halfway class otherwise (Step 3 of the
-// argument in step_classes.cpp, divided by 4096). The kernels compute a quotient
-// r within kQuotientError of R and call a step sure when |r - m| < kSure; a sure
-// step adds exactly m = the nearest integer to r.
+// In ulps of s (binade 2^e) the step to n adds m ulps where R64 = 2^(52-e) r64,
+// r64 the 1/n of the step rounded to 64 bits, lies within 1/2 - 1/4096 of m, and
+// a halfway class's increment elsewhere (Step 3 of the argument in
+// step_classes.cpp, divided by 4096; a tie at the edge goes to the halfway
+// class). The kernels compute a quotient r within kQuotientError of the exact
+// R = 2^(52-e) / n and call a step sure when |r - m| < kSure; a sure step adds
+// exactly m = the nearest integer to r:
+// - for e >= 1, R64 lies in the class of R (Steps 4 and 5 there), and
+//   |R - m| < kSure + kQuotientError = kClassHalfWidth;
+// - in [1, 2) (e = 0: no closed form there) R64 may lie in another class than R,
+//   but only by the rounding of 1/n, at most 2^-64 R, kReciprocalRounding at the
+//   largest ratio. Every set keeps its quotient within kSetQuotientError, that
+//   much inside kQuotientError, so a step it calls sure has |R - m| below
+//   kClassHalfWidth - kReciprocalRounding and |R64 - m| below kClassHalfWidth.
 
 // The largest R the kernels take, and the error bound every kernel set keeps its
-// quotient within there: 2^-52 R at R = 2^36. Each set derives the error of its
-// own arithmetic beside its code and asserts that it stays within this bound
-// (portable_kernels.cpp: 2^-17 + 2^-27; avx512_kernels.cpp: below 2^-17 + 2^-20).
+// quotient within there: 2^-52 R at R = 2^36, less the rounding of 1/n. Each set
+// derives the error of its own arithmetic beside its code and asserts that it
+// stays within kSetQuotientError (portable_kernels.cpp: 2^-17 + 2^-27;
+// avx512_kernels.cpp: below 2^-17 + 2^-20).
 // All sets call a step sure by the same kSure, so that they agree flag for flag
-// (tests/engine/bulk_kernels_test.cpp compares them): a set's own, tighter error
-// would call more steps sure (about one in 65 000 for the portable set at the
-// largest ratio), never changing a result, since a sure step is exact either way.
+// but where R lies within kQuotientError of kSure from a whole number: there a
+// set may call the step either way, and either call is right, since a step called
+// sure lies within kClassHalfWidth of m (tests/engine/bulk_kernels_test.cpp
+// compares the sets, the AVX-512 one also with its reciprocal estimate at its
+// worst error). A set's own, tighter error would call more steps sure (about one
+// in 65 000 for the portable set at the largest ratio), never changing a result,
+// since a sure step is exact either way.
 // Multiplying by a power of two is exact.
 inline constexpr double kLargestRatio = 0x1p36;
 inline constexpr double kQuotientError = kLargestRatio * 0x1p-52;
 // A class reaches to within 1/4096 of a half on either side of m.
 inline constexpr double kClassHalfWidth = 0.5 - 1.0 / 4096;
 inline constexpr double kSure = kClassHalfWidth - kQuotientError;
-static_assert(kSure > 0.4997 && kSure + kQuotientError == kClassHalfWidth,
+inline constexpr double kReciprocalRounding = kLargestRatio * 0x1p-64;  // 2^-28
+inline constexpr double kSetQuotientError = kQuotientError - kReciprocalRounding;
+static_assert(kSure > 0.4997 && kSure + kQuotientError == kClassHalfWidth &&
+                  kSetQuotientError + kReciprocalRounding == kQuotientError,
               "every constant above is exact in a double");
 
 inline constexpr int kBlock = 64;                                 // steps per block
@@ -84,11 +102,13 @@ struct KernelSet {
   ClassEnds classEnds;
 };
 
+// The reference set, which runs everywhere.
 const KernelSet& portable();
-// The AVX-512 kernels; nullptr where the processor lacks AVX-512F/DQ or the
-// build has none (REIHE_PORTABLE_KERNELS, other processors).
-const KernelSet* vector();
-// The kernels the engine uses: the vector ones where there are any.
+// Every set this processor runs, the engine's choice first and the portable set
+// last: the AVX-512 set where the processor has AVX-512F/DQ (not with
+// REIHE_PORTABLE_KERNELS, nor on other processors), then the portable one.
+const std::vector<const KernelSet*>& available();
+// The kernels the engine uses: the first of available().
 const KernelSet& chosen();
 
 }  // namespace series::kernels

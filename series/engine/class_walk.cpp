@@ -97,7 +97,8 @@ class Walk {
       const std::uint64_t m = level_ - j, k = m - 1;
       u += m * (ends[j] - before);  // the class of m ulps, before + 1 .. ends[j]
       // The halfway class of k + 1/2 ulps: its first step adds 1 - 2 (k & 1)
-      // more from an odd s than from an even one; then s is even.
+      // more from an odd s than from an even one; then s is even
+      // (StepClass::incrementFrom, without a branch).
       const std::uint64_t steps = halfEnds[j] - ends[j], fromEven = k + (k & 1);
       const std::uint64_t odd = (u & 1) & static_cast<std::uint64_t>(steps != 0);
       u += fromEven * steps + odd - 2 * (odd & k);
@@ -136,7 +137,7 @@ class Walk {
   bool add(std::uint64_t end, StepClass c) {
     if (end < first_) return true;  // empty
     const auto fromEven = static_cast<std::uint64_t>(c.fromEven);
-    const std::uint64_t firstInc = static_cast<std::uint64_t>((ulps_ & 1) ? c.fromOdd : c.fromEven);
+    const std::uint64_t firstInc = c.incrementFrom(ulps_);
     const auto largest = static_cast<std::uint64_t>(c.largest());
     std::uint64_t rest;  // what the steps after the first add
     if (__builtin_mul_overflow(fromEven, end - first_, &rest) || rest > kBinadeUlps) return false;

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "series/engine/bulk_kernels.h"
 #include "series/engine/class_walk.h"
 #include "series/engine/report_points.h"
 #include "series/engine/step.h"
 #include "series/engine/step_classes.h"
+#include "series/engine/steps_in_binade.h"
 #include "series/numbers/bits.h"
 #include "series/numbers/checked.h"
 
@@ -67,8 +67,14 @@
 // An advance says which points it passed and their s: on a stretch, the
 // stretch's s at that n (Step 4); after whole classes walked, the last one's.
 //
-// Step 8: at n = 2^64 - 1 the run is frozen: the next step would add 2^-64,
-// less than half an ulp of any s >= 1, and the extended n stops growing.
+// Step 7: at n = 2^64 - 1 the run is frozen. The plain loop's extended n grows
+// once more, to 2^64 (a power of two, exact), and stays there: 2^64 + 1 lies
+// halfway between 2^64 and the next extended value, and the tie goes to 2^64's even
+// significand. Every step from there adds 1/2^64 = 2^-64 exactly, at most half a
+// 64-bit ulp of an s >= 1 (half of it in [1, 2), a tie that goes back to s, whose
+// low 11 bits are zero), so s stays; and 2^64 is no report point (2^64 / 10^7 =
+// 1 844 674 407 370.9551616), nor is any n after the last one below it. Nothing
+// after n = 2^64 - 1 changes what a view sees (kLastN, series/engine/stepper.h).
 
 namespace series {
 namespace {
@@ -79,9 +85,6 @@ namespace rp = report_points;
 // long on average, taking them whole beats stepping (a class costs a division, a
 // step in a block well under a nanosecond).
 constexpr double kStretchWorthIt = 4;
-// From here on the increments are computed ahead of the sum, where the kernels'
-// ratio condition holds (Step 5; tested at run time).
-constexpr std::uint64_t kAheadFrom = 8192;
 // Classes walked in one advance, so that the reporter is asked again in time.
 constexpr std::uint64_t kWalkAtMost = 65536;
 
@@ -91,100 +94,6 @@ std::uint64_t stretchesFrom(const Binade& b) {
   return static_cast<std::uint64_t>(std::sqrt(kStretchWorthIt * b.ulpsPerUnit()));
 }
 
-// Steps inside one binade up to a limit, their increments computed ahead of the
-// sum (Step 5): blocks whose steps are all sure, and whose sum stays clear of the
-// binade's top and of a, are added in one go; in the other blocks each step is
-// taken by its increment, its class from the closed form where it is unsure, or
-// as an exact step.
-class StepsAhead {
- public:
-  StepsAhead(const Binade& b, double a, RunPoint from)
-      : binade_(b),
-        baseBits_(bitsOf(b.base())),
-        aUlps_(b.boundInUlps(a)),
-        n_(from.n),
-        ulps_(b.ulpsOf(from.s)) {}
-
-  // Up to n == limit, or to the first step that leaves the binade or passes a.
-  void to(std::uint64_t limit) {
-    alignas(64) std::uint64_t sums[kBatch];
-    while (n_ < limit && left_.n == 0) {
-      const std::uint64_t blocks = (limit - n_) / kernels::kBlock;
-      if (blocks == 0) {
-        oneByOne(static_cast<int>(limit - n_));
-        return;
-      }
-      const int count = static_cast<int>(std::min<std::uint64_t>(blocks, kBatch));
-      blockSums_(static_cast<double>(n_ + 1), binade_.ulpsPerUnit(), count, sums);
-      for (int b = 0; b < count && left_.n == 0; ++b) {
-        // An unsure block's flag makes `after` fail both tests. Every step of a
-        // block starts below the s it ends with, and adds less.
-        const std::uint64_t after = ulps_ + sums[b];
-        if (endsClearOfTop(after) && after <= aUlps_) {
-          ulps_ = after;
-          n_ += kernels::kBlock;
-        } else {
-          oneByOne(kernels::kBlock);
-        }
-      }
-    }
-  }
-
-  // Where the steps ended.
-  RunPoint where() const {
-    return left_.n != 0 ? left_ : RunPoint{n_, fromBits(baseBits_ + ulps_)};
-  }
-
- private:
-  static constexpr int kBatch = 64;  // blocks summed per call of the kernel
-
-  // The steps to n_ + 1 .. n_ + count, one at a time, until one leaves the
-  // binade or passes a.
-  void oneByOne(int count) {
-    alignas(64) std::uint64_t incs[kernels::kBlock];
-    increments_(static_cast<double>(n_ + 1), binade_.ulpsPerUnit(), count, incs);
-    for (int i = 0; i < count; ++i) {
-      const std::uint64_t n = n_ + 1;
-      const std::uint64_t inc = sureIncrement(incs[i], n);
-      if (inc == kernels::kUnsure) {
-        const double s = addTerm(fromBits(baseBits_ + ulps_), n);  // an exact step
-        if (std::ilogb(s) != binade_.exponent()) {
-          left_ = {n, s};
-          return;
-        }
-        ulps_ = binade_.ulpsOf(s);
-      } else {
-        ulps_ += inc;
-      }
-      n_ = n;
-      if (ulps_ > aUlps_) {
-        left_ = {n, fromBits(baseBits_ + ulps_)};
-        return;
-      }
-    }
-  }
-
-  // The kernel's increment of the step to n from this s, its class from the
-  // closed form where the kernel is unsure; kUnsure where the step must be exact.
-  std::uint64_t sureIncrement(std::uint64_t inc, std::uint64_t n) const {
-    if (inc == kernels::kUnsure && binade_.hasClosedForm()) {
-      const StepClass c = binade_.classByFormula(n);
-      if (!endsClearOfTop(ulps_ + static_cast<std::uint64_t>(c.largest()))) return kernels::kUnsure;
-      inc = static_cast<std::uint64_t>((ulps_ & 1) ? c.fromOdd : c.fromEven);
-    }
-    return inc == kernels::kUnsure || !endsClearOfTop(ulps_ + inc) ? kernels::kUnsure : inc;
-  }
-
-  const Binade& binade_;
-  const kernels::BlockSums blockSums_ = kernels::chosen().blockSums;
-  const kernels::Increments increments_ = kernels::chosen().increments;
-  const std::uint64_t baseBits_;
-  const std::uint64_t aUlps_;  // a in ulps of the binade; UINT64_MAX where a lies above it
-  std::uint64_t n_;
-  std::uint64_t ulps_;
-  RunPoint left_;  // the step that left the binade or passed a; n == 0 for none
-};
-
 class FastRun final : public Stepper {
  public:
   FastRun(double a, RunPoint from) : a_(a), n_(from.n), s_(from.s), binade_(0) {}
@@ -193,6 +102,9 @@ class FastRun final : public Stepper {
   // are long (Step 4), by steps elsewhere.
   Advance advance(const StepLimits& limits) override {
     REIHE_CHECK(n_ < limits.upTo);
+    // Only a start can lie above a: its one step finishes, as in the plain loop.
+    // Everything after this has a >= s, and so a in or above the binade of s.
+    if (s_ > a_) return oneExactStep();
     if (n_ >= 1) enterBinadeOf(s_);
     return n_ >= 1 && n_ >= stretchesFrom_ ? byClasses(limits) : bySteps(limits.upTo);
   }
@@ -203,8 +115,13 @@ class FastRun final : public Stepper {
   Advance bySteps(std::uint64_t upTo);
   // Exact steps up to n == limit or the finish; true when s passed a.
   bool exactSteps(std::uint64_t limit);
+  Advance oneExactStep() {
+    const std::uint64_t before = n_;
+    const bool finished = exactSteps(n_ + 1);
+    return Advance::ofSteps(before, {n_, s_}, finished);
+  }
   // The same steps, their increments computed ahead of the sum (Step 5); may
-  // stop short of limit where s leaves its binade.
+  // stop short of limit after an exact step (near the binade's top).
   bool stepsAhead(std::uint64_t limit);
   // One stretch of equal increments, or its part before the finish or upTo.
   Advance stretch(std::uint64_t upTo);
@@ -243,11 +160,13 @@ Advance FastRun::bySteps(std::uint64_t upTo) {
   const std::uint64_t before = n_;
   std::uint64_t limit = std::min(upTo, rp::pointAfter(n_));  // kLastN where no point follows
   if (n_ >= 1 && stretchesFrom_ > n_) limit = std::min(limit, stretchesFrom_);
+  // From kAheadFrom on the increments are computed ahead of the sum, where the
+  // kernels take the steps (Step 5).
+  constexpr std::uint64_t kAheadFrom = StepsInBinade::kAheadFrom;
   if (n_ < kAheadFrom) limit = std::min(limit, kAheadFrom);
-  // The kernels' quotients are exact enough for ratios up to kLargestRatio.
-  const bool ahead = n_ >= kAheadFrom &&
-                     binade_.ulpsPerUnit() <= kernels::kLargestRatio * static_cast<double>(n_ + 1);
-  const bool finished = ahead ? stepsAhead(limit) : exactSteps(limit);
+  const bool ahead = StepsInBinade::canTake(binade_.exponent(), {n_, s_});
+  const bool finished =
+      ahead ? stepsAhead(std::min(limit, StepsInBinade::lastN())) : exactSteps(limit);
   // The steps end at the next report point at the latest: s there is s_.
   return Advance::ofSteps(before, {n_, s_}, finished);
 }
@@ -260,12 +179,13 @@ bool FastRun::exactSteps(std::uint64_t limit) {
 }
 
 bool FastRun::stepsAhead(std::uint64_t limit) {
-  StepsAhead steps(binade_, a_, {n_, s_});
-  steps.to(limit);
+  StepsInBinade steps(binade_, {n_, s_}, a_);
+  const bool passed = steps.byBlocks(limit);
   const RunPoint at = steps.where();
   n_ = at.n;
   s_ = at.s;
-  return s_ > a_;
+  // Short of the limit the next step must be exact.
+  return passed || (n_ < limit && exactSteps(n_ + 1));
 }
 
 Advance FastRun::stretch(std::uint64_t upTo) {
@@ -276,14 +196,10 @@ Advance FastRun::stretch(std::uint64_t upTo) {
   const std::uint64_t s0 = b.ulpsOf(s_);  // s in ulps above 2^e
   // After a halfway step s is even, and every later step of the stretch adds the
   // increment of an even s (Step 3).
-  const std::uint64_t firstInc = static_cast<std::uint64_t>((s0 & 1) ? c.fromOdd : c.fromEven);
+  const std::uint64_t firstInc = c.incrementFrom(s0);
   const std::uint64_t inc = static_cast<std::uint64_t>(c.fromEven);
   const auto largest = static_cast<std::uint64_t>(c.largest());
-  if (!endsClearOfTop(s0 + largest)) {  // near the top: one exact step across (Step 3)
-    const std::uint64_t before = n_;
-    const bool finished = exactSteps(first);
-    return Advance::ofSteps(before, {n_, s_}, finished);
-  }
+  if (!endsClearOfTop(s0 + largest)) return oneExactStep();  // near the top: across (Step 3)
   std::uint64_t cap = upTo;
   if (inc > 0) {
     const std::uint64_t room = kHighestClearUlps - largest;  // highest start of a step

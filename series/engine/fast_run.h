@@ -11,7 +11,8 @@
 namespace series {
 
 // A stepper from `from` (a state the plain loop passes through, or any other
-// with s >= 1 for the tests) with the plain loop's points.
+// with s >= 1 for the tests) with the plain loop's points. From s above a, as in
+// the plain loop, the first step is the last.
 std::unique_ptr<Stepper> fastRun(double a, RunPoint from = {});
 
 }  // namespace series

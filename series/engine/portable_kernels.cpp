@@ -32,7 +32,7 @@ constexpr double kRelativeError = 0x1p-53 + 0x1p-63;
 // At the largest ratio, 2^36: 2^-17 + 2^-27, about half the bound all sets share.
 constexpr double kPortableQuotientError = kLargestRatio * kRelativeError;
 static_assert(kPortableQuotientError == 0x1p-17 + 0x1p-27 &&
-              kPortableQuotientError <= kQuotientError);
+              kPortableQuotientError <= kSetQuotientError);
 // The class ends' quotient N / d (floorDivide): N = 2^(64-e) is exact, and so is
 // d below 2^53, where the one rounding leaves q within kRelativeError Q < 1/2 +
 // 2^-11 of Q for every Q below 2^52. A d of 2^53 or more rounds to a double itself

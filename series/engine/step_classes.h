@@ -26,6 +26,12 @@ struct StepClass {
   bool operator==(const StepClass&) const = default;
   bool isHalfway() const { return fromEven != fromOdd; }
   std::int64_t largest() const { return fromEven > fromOdd ? fromEven : fromOdd; }
+  // The increment from s = 2^e + ulps ulp: the parity of s picks it (in a halfway
+  // class the tie goes to the even neighbour, Step 2 of step_classes.cpp), and s is
+  // even after it, so every later step of the class adds fromEven.
+  std::uint64_t incrementFrom(std::uint64_t ulps) const {
+    return static_cast<std::uint64_t>((ulps & 1) != 0 ? fromOdd : fromEven);
+  }
 };
 
 // A class by its place in the order above: the class of `level` ulps, or the
@@ -77,7 +83,9 @@ class Binade {
   }
   // A bound a >= 2^e in ulps above 2^e, on the grid of s: s > a exactly where
   // ulpsOf(s) > boundInUlps(a). UINT64_MAX for an a beyond the binade, which no
-  // s of it passes.
+  // s of it passes. Below 2^e every s of the binade has passed a already, which
+  // no bound in ulps says: the steppers take the step from an s above a alone,
+  // before they ask for a bound (an a >= s of the binade is at least 2^e).
   std::uint64_t boundInUlps(double a) const {
     if (!(a < 2 * base_)) return UINT64_MAX;
     REIHE_CHECK(a >= base_);

@@ -61,8 +61,8 @@ struct Advance {
   }
 };
 
-// The largest n a run reaches: at n = 2^64 - 1 the next step would add 2^-64,
-// less than half an ulp of any s >= 1, and the extended n stops growing.
+// The largest n a run reaches: the next step, to the extended n = 2^64, where n
+// stops growing, adds 2^-64 and changes no s >= 1 (fast_run.cpp, Step 7).
 inline constexpr std::uint64_t kLastN = UINT64_MAX;
 
 class Stepper {

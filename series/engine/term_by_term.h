@@ -13,7 +13,8 @@ namespace series {
 
 // The steps from `from` on: up to n == limit, or up to the first step whose s
 // exceeds a. The same n and s as that many steps of addTerm, for any state the
-// run passes through (s >= 1 from n = 1 on; s = 0 at n = 0).
+// run passes through (s >= 1 from n = 1 on; s = 0 at n = 0) and any other with
+// s >= 1: from s above a, as in the plain loop, the first step is the last.
 RunPoint addTermsUpTo(RunPoint from, std::uint64_t limit, double a);
 
 }  // namespace series

@@ -17,7 +17,7 @@ inline constexpr std::string_view kPatternEstimate = "### ### ### ### ### ###";
 // Values of more than 18 digits, infinities and NaN fall back to general15.
 std::string pattern(std::string_view p, const Extended& x, std::string_view decimalSeparator = ".");
 
-// x with 15 significant digits, fixed or (beyond 15 integer digits or below 0.001)
+// x with 15 significant digits, fixed or (beyond 15 integer digits or below 0.0001)
 // in exponent form; "INF", "-INF", "NAN" for the special values.
 std::string general15(const Extended& x, std::string_view decimalSeparator = ".");
 

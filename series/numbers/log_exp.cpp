@@ -9,6 +9,7 @@
 
 #include "series/numbers/checked.h"
 #include "series/numbers/fixed_point.h"
+#include "series/numbers/log_exp_detail.h"
 
 // ln and e^x are evaluated in fixed point by shift-and-add (products of factors
 // 1 + 2^-i, whose logarithms are tabulated), with a bound on the error of every

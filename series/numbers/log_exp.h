@@ -17,15 +17,4 @@ Extended exponential(const Extended& x);
 // Whether exponential(x) is Infinite: a comparison, nothing evaluated.
 bool exponentialOverflows(const Extended& x);
 
-// The largest finite extended value, (2^64 - 1) * 2^16320.
-Extended largestExtended();
-
-namespace detail {
-// ln and exponential evaluated at run-time precisions only, from `limbs` 64-bit
-// limbs (2 or more) on, doubled until the rounding is decided: what the two fall
-// back to beyond their compiled precisions, for the tests, which force it.
-Extended lnAtRunTimePrecision(const Extended& x, int limbs);
-Extended exponentialAtRunTimePrecision(const Extended& x, int limbs);
-}  // namespace detail
-
 }  // namespace series

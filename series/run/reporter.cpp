@@ -41,7 +41,7 @@ namespace {
 
 namespace rp = report_points;
 
-// The margin of 3. The bound is a double sum of a logarithm below 45 and a
+// The margin of 10^-3. The bound is a double sum of a logarithm below 45 and a
 // difference a - s; it decides only near 11356, where a < 11 400 and s < 64. The
 // difference and the sum are each rounded once there, at most 2^-39 each, and
 // log is within a few ulps of 45, 2^-47 each: far less than 2^-20 in all.

@@ -9,9 +9,10 @@ enum class RunOutcome {
   Rejected,
   Finished,
   Stopped,
-  // n reached 2^64, where the extended n stops growing; s >= 1 no longer grows by
-  // 1/2^64 either: nothing can change any more. The run ends with a message that
-  // says so (the defined loop would spin for ever).
+  // n reached 2^64 - 1: the defined loop's extended n grows once more, to 2^64,
+  // and stops there, and s >= 1 does not grow by 1/2^64 (fast_run.cpp, Step 7):
+  // nothing can change any more. The run ends with a message that says so (the
+  // defined loop would spin for ever).
   Frozen,
 };
 
@@ -20,8 +21,6 @@ struct RunEnd {
   // The last point the run reported: the finish (its n is the finishing n), n =
   // 2^64 - 1 for a frozen run, the report with which "Stop" came; n = 0 for none.
   RunPoint last;
-
-  bool operator==(RunOutcome o) const { return outcome == o; }
 };
 
 }  // namespace series

@@ -4,12 +4,14 @@
 // - class ends against integer division, where the double quotient lies just
 //   beside a whole number and at the boundary of an empty halfway class;
 // - whole walks of classes against the same n taken one exact step at a time.
-// The kernels' tests run each kernel set of this machine (the portable one, and
-// the vector one where the processor has it); the walks use the engine's choice.
+// The kernels' tests run each kernel set of this machine and each built with
+// emulated intrinsics (support/tested_kernel_sets.h), the AVX-512 set among them
+// on every machine; the walks use the engine's choice.
 #include "series/engine/bulk_kernels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -24,6 +26,7 @@
 #include "series/engine/step_classes.h"
 #include "series/numbers/bits.h"
 #include "support/test_names.h"
+#include "support/tested_kernel_sets.h"
 
 namespace series::kernels {
 
@@ -49,11 +52,22 @@ std::string text(const Parts&... parts) {
   return out.str();
 }
 
-std::vector<const k::KernelSet*> kernelSets() {
-  std::vector<const k::KernelSet*> sets{&k::portable()};
-  if (k::vector() != nullptr) sets.push_back(k::vector());
+std::vector<const k::KernelSet*> kernelSets() { return testing_support::testedKernelSets(); }
+
+// The sets other than the portable one, which they are held to.
+std::vector<const k::KernelSet*> otherKernelSets() {
+  std::vector<const k::KernelSet*> sets = kernelSets();
+  sets.erase(sets.begin());
   return sets;
 }
+
+// A test of the kernel sets: the emulations' models draw from a stream seeded
+// alike for every test, whatever ran before.
+template <class Param>
+class KernelSetTest : public ::testing::TestWithParam<Param> {
+ protected:
+  void SetUp() override { testing_support::seedEmulations(0x6b65726e656c); }
+};
 
 std::string setName(const ::testing::TestParamInfo<const k::KernelSet*>& info) {
   return identifier(info.param->name);
@@ -102,6 +116,10 @@ const BlockRange kBlockRanges[] = {
     {"e3_largest_ratio", 3, 8192},
     {"e4_largest_ratio", 4, 4096},
     {"e2_largest_ratio", 2, 16384},
+    // The binade [1, 2), which has no closed form: the steps' 1/n rounded to 64
+    // bits may move R across a class edge there, by at most 2^-28.
+    {"e0_largest_ratio", 0, 65536},
+    {"e0_1e6", 0, 1'000'000},
     {"e4_8192", 4, 8192},
     // The largest ratio of the vector kernel's coarse reciprocal: 2^48 / 2^23 = 2^25.
     {"e4_largest_coarse_ratio", 4, std::uint64_t{1} << 23},
@@ -125,8 +143,7 @@ std::string setAndRangeName(
               identifier(std::get<1>(info.param).name));
 }
 
-class BulkKernelsBlocks
-    : public ::testing::TestWithParam<std::tuple<const k::KernelSet*, BlockRange>> {};
+class BulkKernelsBlocks : public KernelSetTest<std::tuple<const k::KernelSet*, BlockRange>> {};
 
 TEST_P(BulkKernelsBlocks, SureBlocksSumTheExactIncrements) {
   const auto [set, range] = GetParam();
@@ -166,8 +183,7 @@ INSTANTIATE_TEST_SUITE_P(, BulkKernelsBlocks,
                                             ::testing::ValuesIn(kBlockRanges)),
                          setAndRangeName);
 
-class BulkKernelsIncrements
-    : public ::testing::TestWithParam<std::tuple<const k::KernelSet*, BlockRange>> {};
+class BulkKernelsIncrements : public KernelSetTest<std::tuple<const k::KernelSet*, BlockRange>> {};
 
 TEST_P(BulkKernelsIncrements, SureOnesAreTheExactOnes) {
   const auto [set, range] = GetParam();
@@ -201,32 +217,67 @@ INSTANTIATE_TEST_SUITE_P(, BulkKernelsIncrements,
                                             ::testing::ValuesIn(kBlockRanges)),
                          setAndRangeName);
 
-// The vector kernel computes what the portable one does: the same flags, and the
-// same sums wherever they are sure (an unsure block's sum is of no use).
-TEST(BulkKernels, VectorBlockSumsAreThePortableOnes) {
-  if (k::vector() == nullptr) GTEST_SKIP() << "no vector kernels on this machine";
+// Whether the step to n lies so near the line between sure and unsure that sets
+// may call it either way: R = 2^(52-e) / n within kQuotientError of kSure from a
+// whole number (a little more, for the double here). Either call is right there:
+// a step called sure lies within kClassHalfWidth of its whole number of ulps.
+bool eitherCallRight(int e, std::uint64_t n) {
+  const std::uint64_t rem = (std::uint64_t{1} << (52 - e)) % n;
+  const double distance = static_cast<double>(std::min(rem, n - rem)) / static_cast<double>(n);
+  return std::fabs(distance - k::kSure) <= k::kQuotientError * (1 + 0x1p-10);
+}
+
+// Every other set computes what the portable one does: the same flags (but for
+// steps where either call is right), and the same sums and increments wherever
+// both are sure (an unsure one is of no use).
+class BulkKernelsAgainstPortable : public KernelSetTest<const k::KernelSet*> {};
+
+TEST_P(BulkKernelsAgainstPortable, FlagForFlag) {
+  const k::KernelSet& set = *GetParam();
+  int compared = 0, eitherWay = 0;
   for (const BlockRange& range : kBlockRanges) {
     for (const BlockCall& call : blockCalls(range)) {
-      std::vector<std::uint64_t> portable(call.blocks), vector(call.blocks);
       const auto first = static_cast<double>(call.first);
-      k::portable().blockSums(first, ulpsPerUnit(range.e), call.blocks, portable.data());
-      k::vector()->blockSums(first, ulpsPerUnit(range.e), call.blocks, vector.data());
-      for (int i = 0; i < call.blocks; ++i) {
-        const auto where = [&] {
-          return text(range.name, ", the block from n = ", call.first + k::kBlock * i);
-        };
-        ASSERT_EQ(portable[i] & k::kUnsure, vector[i] & k::kUnsure) << where();
-        if ((portable[i] & k::kUnsure) == 0) {
-          ASSERT_EQ(portable[i], vector[i]) << where();
+      // `steps` steps of each result, from `call.first + steps * i`.
+      const auto compare = [&](auto kernel, int count, std::uint64_t steps) {
+        std::vector<std::uint64_t> portable(count), other(count);
+        (k::portable().*kernel)(first, ulpsPerUnit(range.e), count, portable.data());
+        (set.*kernel)(first, ulpsPerUnit(range.e), count, other.data());
+        for (int i = 0; i < count; ++i) {
+          const std::uint64_t from = call.first + steps * static_cast<std::uint64_t>(i);
+          bool either = false;
+          for (std::uint64_t n = from; n < from + steps; ++n) either |= eitherCallRight(range.e, n);
+          const bool portableSure = (portable[i] & k::kUnsure) == 0;
+          const bool otherSure = (other[i] & k::kUnsure) == 0;
+          if (portableSure && otherSure) {
+            ASSERT_EQ(portable[i], other[i]) << range.name << ", from n = " << from;
+          }
+          if (either) {
+            eitherWay += portableSure != otherSure;
+            continue;
+          }
+          ++compared;
+          ASSERT_EQ(portableSure, otherSure) << range.name << ", from n = " << from;
         }
-      }
+      };
+      compare(&k::KernelSet::blockSums, call.blocks, k::kBlock);
+      if (HasFatalFailure()) return;
+      compare(&k::KernelSet::increments, call.blocks * k::kBlock - 5, 1);
+      if (HasFatalFailure()) return;
     }
   }
+  EXPECT_GT(compared, 500'000);
+  RecordProperty("calledOtherwiseWhereEitherIsRight", eitherWay);
 }
+
+INSTANTIATE_TEST_SUITE_P(, BulkKernelsAgainstPortable, ::testing::ValuesIn(otherKernelSets()),
+                         setName);
+// A build without SIMDe on a processor without AVX-512 has no other set.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BulkKernelsAgainstPortable);
 
 // --- Class ends ---------------------------------------------------------------
 
-class BulkKernelsClassEnds : public ::testing::TestWithParam<const k::KernelSet*> {
+class BulkKernelsClassEnds : public KernelSetTest<const k::KernelSet*> {
  protected:
   // One call of the kernel against integer division, with and without halfwayCommon.
   void check(std::uint64_t numerator, std::uint64_t top, std::uint64_t before, int groups) {

@@ -8,10 +8,13 @@
 #include <ostream>
 
 #include "series/engine/step.h"
+#include "series/engine/stepper.h"
+#include "series/engine/term_by_term.h"
 #include "series/run/errors.h"
 #include "series/run/report.h"
 #include "series/run/series_run.h"
 #include "support/fake_view.h"
+#include "support/run_end_outcome.h"
 #include "support/test_names.h"
 #include "support/trace_compare.h"
 
@@ -195,6 +198,38 @@ TEST(FastRun, OverflowAtTheFirstReportLeavesTheBoxesAsTheyWere) {
   EXPECT_TRUE(view.reports.empty());
   EXPECT_EQ(view.text(series::Box::En), " 1 000 000");
   EXPECT_EQ(view.text(series::Box::Eungefaehr), "u");
+}
+
+// A start whose s lies above a already, with a below the binade of s, in the
+// binade [1, 2), or in the binade of s: the plain loop takes one step and is done,
+// and so are the steppers (a bound in ulps below the binade would wrap).
+TEST(Steppers, FinishAStartAboveAAsThePlainLoopDoes) {
+  struct Start {
+    RunPoint from;
+    double a;
+  };
+  const Start starts[] = {
+      {{100'000, 20.5}, 3},
+      {{100'000, 20.5}, std::nextafter(16.0, 0.0)},
+      {{100'000, 20.5}, std::nextafter(20.5, 0.0)},
+      {{100'000, 1.5}, 0.75},
+      {{1u << 30, 33.5}, 3},
+      {{10, 20.5}, 3},
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(testing::Message()
+                 << "n = " << start.from.n << ", s = " << start.from.s << ", a = " << start.a);
+    const std::uint64_t limit = start.from.n + 1'000'000;
+    const RunPoint want = series::exactStepsUpTo(start.from, limit, start.a);
+    ASSERT_EQ(want.n, start.from.n + 1);
+    const RunPoint byTerms = series::addTermsUpTo(start.from, limit, start.a);
+    EXPECT_EQ(byTerms.n, want.n);
+    EXPECT_EQ(byTerms.s, want.s);
+    const auto fast = series::fastRun(start.a, start.from);
+    const RunPoint byStretches = series::advanceTo(*fast, limit);
+    EXPECT_EQ(byStretches.n, want.n);
+    EXPECT_EQ(byStretches.s, want.s);
+  }
 }
 
 TEST(FastRun, BoundsNearTheOverflowLimit) {

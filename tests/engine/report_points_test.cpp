@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -84,6 +85,23 @@ TEST(ReportPoints, DefinedTestAgreesWithExactDivisibilityEverywhere) {
   aroundReportPoints([](std::uint64_t n) {
     ASSERT_EQ(isReportPointAsDefined(static_cast<long double>(n)), isReportPointExact(n)) << n;
   });
+}
+
+// The edge of the argument in report_points.h: the non-multiples nearest to a
+// multiple where the quotient is largest, whose fraction is 10^-7 from a whole
+// number before the quotient is rounded to 64 bits, and at most 2^-24 nearer after.
+TEST(ReportPoints, RoundedQuotientsOfNonMultiplesStayFarFromWhole) {
+  long double nearest = 1;
+  for (std::uint64_t k = rp::kLast - 9; k >= rp::kLast - 100'000; --k) {
+    for (const std::uint64_t n : {rp::point(k) - 1, rp::point(k) + 1}) {
+      const long double q = static_cast<long double>(n) / 1e7L;
+      const long double fraction = q - std::trunc(q);
+      nearest = std::min({nearest, fraction, 1 - fraction});
+    }
+  }
+  // The quotients' ulp there is 2^-23: 10^-7 rounds to 2^-23 itself.
+  EXPECT_EQ(nearest, 0x1p-23L);
+  EXPECT_GE(nearest, rp::kLeastFraction);
 }
 
 TEST(ReportPoints, NoPointAtOrPastTwoToTheSixtyFour) {

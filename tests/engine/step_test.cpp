@@ -224,6 +224,19 @@ TEST(Reciprocal, KnownValues) {
   }
 }
 
+// The step the run leaves out at its end: from n = 2^64 - 1 the extended n grows
+// once more, to 2^64, and stays there, and every step to it adds 1/2^64 = 2^-64,
+// which changes no s >= 1: at most half a 64-bit ulp of s (exactly half in
+// [1, 2), a tie that goes back to s, whose low bits are zero).
+TEST(Step, ToTwoToTheSixtyFourLeavesS) {
+  const Extended twoToMinus64{kTop, -127, false, Extended::Kind::Finite};
+  EXPECT_EQ(twoToMinus64.toDouble(), 0x1p-64);
+  for (const double s :
+       {1.0, 1 + 0x1p-52, 1.5, 2 - 0x1p-52, 2.0, 33.75, 0x1.10f810c3ab4cp+5, 1e300}) {
+    EXPECT_EQ(series::addReciprocal(s, twoToMinus64), s) << s;
+  }
+}
+
 // From the definition on every machine, and against the x87's 1.0L / n on x86-64.
 TEST(Reciprocal, IsTheNearest64BitValueNotTheTruncatedOne) {
 #if REIHE_STEP_HAVE_X87

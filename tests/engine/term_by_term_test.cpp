@@ -14,6 +14,7 @@
 #include "series/engine/step.h"
 #include "series/numbers/bits.h"
 #include "series/run/series_run.h"
+#include "support/run_end_outcome.h"
 #include "support/step_cases.h"
 #include "support/test_names.h"
 #include "support/trace_compare.h"

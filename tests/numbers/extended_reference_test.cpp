@@ -23,6 +23,7 @@
 #include "series/numbers/extended.h"
 #include "series/numbers/format.h"
 #include "series/numbers/log_exp.h"
+#include "series/numbers/log_exp_detail.h"
 #include "series/run/series_run.h"
 #include "support/fake_view.h"
 

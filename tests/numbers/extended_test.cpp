@@ -16,6 +16,7 @@
 #include "series/numbers/bits.h"
 #include "series/numbers/format.h"
 #include "series/numbers/log_exp.h"
+#include "series/numbers/log_exp_detail.h"
 #include "series/run/report.h"
 #include "support/extended_literal.h"
 #include "support/test_names.h"

@@ -8,6 +8,7 @@
 #include "series/run/errors.h"
 #include "series/run/texts.h"
 #include "support/fake_view.h"
+#include "support/run_end_outcome.h"
 #include "support/test_names.h"
 
 namespace {
@@ -197,6 +198,33 @@ TEST(SeriesRun, OverflowLeavesEstimateAndTimeAsTheyWere) {
   EXPECT_EQ(view.text(Box::Eungefaehr), "before");
   EXPECT_EQ(view.text(Box::EZeit), "earlier");
   EXPECT_TRUE(view.reports.empty());  // no events dispatched
+}
+
+// A view that does not see every report is shown the report before the first
+// failing one, and is left with the boxes of a view that sees every report: here
+// one that starts after the stall (s no longer changes from n = 281 337 604 833 295
+// on), 46 reports before the failure at n = 408 916 470 000 000.
+TEST(SeriesRun, ReportBeforeTheFailingOneIsShownToAViewThatSkipsReports) {
+  FakeView skipping("11357");
+  skipping.everyReport = false;
+  bool stop = false;
+  EXPECT_THROW(series::runSeries(skipping, stop), series::EOverflow);
+  FakeView every("11357");
+  EXPECT_THROW(series::runFast(11357, 0, every, stop, {408'916'000'000'000, 0x1.10f810c3ab4cp+5}),
+               series::EOverflow);
+  ASSERT_EQ(every.reports.size(), 46u);
+  ASSERT_EQ(skipping.reports.size(), 1u);
+  const ReportRecord& shown = skipping.reports.back();
+  const ReportRecord& before = every.reports.back();
+  EXPECT_EQ(shown.n, 408'916'460'000'000u);
+  EXPECT_EQ(shown.n, before.n);
+  EXPECT_EQ(shown.s, before.s);
+  EXPECT_EQ(shown.Eungefaehr, before.Eungefaehr);
+  EXPECT_EQ(shown.Eungefaehr, "1.18973146830177E4932");
+  for (const Box b : {Box::En, Box::Es, Box::Eungefaehr}) {
+    EXPECT_EQ(skipping.text(b), every.text(b)) << static_cast<int>(b);
+  }
+  EXPECT_EQ(skipping.text(Box::En), "408916 470 000 000");  // the pattern's own grouping
 }
 
 TEST(SeriesRun, BoundJustBelowOverflowEstimatesInGeneralForm) {

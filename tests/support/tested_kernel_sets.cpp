@@ -1,0 +1,28 @@
+#include "support/tested_kernel_sets.h"
+
+#include "support/emulation_stream.h"
+
+#if REIHE_EMULATED_AVX512
+namespace series::kernels {
+// series/engine/avx512_kernels.cpp over tests/support/emulated_avx512.h.
+const KernelSet& emulatedAvx512Kernels();
+}  // namespace series::kernels
+#endif
+
+namespace testing_support {
+
+std::vector<const series::kernels::KernelSet*> testedKernelSets() {
+  namespace k = series::kernels;
+  std::vector<const k::KernelSet*> sets{&k::portable()};
+  for (const k::KernelSet* set : k::available()) {
+    if (set != &k::portable()) sets.push_back(set);
+  }
+#if REIHE_EMULATED_AVX512
+  sets.push_back(&k::emulatedAvx512Kernels());
+#endif
+  return sets;
+}
+
+void seedEmulations(std::uint64_t seed) { emulated_avx512::estimateErrors().seed(seed); }
+
+}  // namespace testing_support
