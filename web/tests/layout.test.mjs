@@ -205,15 +205,17 @@ describe('the picture and its table on a phone', () => {
         cells: cells.length,
         cut: cut.slice(0, 3).map((c) => c.textContent),
         caption: caption.right <= clientWidth,
-        // Each value beside its column's name.
-        named: getComputedStyle(cells[1], '::before').content,
+        // Each value beside its column's name (Firefox gives the rule, the others
+        // its value).
+        named: [cells[1].dataset.label, getComputedStyle(cells[1], '::before').content],
       };
     }, sideways.toString());
     assert.deepEqual(table.scroll, { page: 0, frames: 0 });
     assert.ok(table.cells >= 100, `${table.cells} cells`);
     assert.deepEqual(table.cut, [], 'values cut off');
     assert.ok(table.caption, 'the caption runs off the screen');
-    assert.match(table.named, /s\(n\)/);
+    assert.equal(table.named[0], 's(n)');
+    assert.match(table.named[1], /s\(n\)|attr\(data-label\)/);
     await page.close();
   });
 });
