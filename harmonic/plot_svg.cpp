@@ -223,14 +223,11 @@ class Picture {
     for (const Point& p : points) body_ += coordinate(p.x) + "," + coordinate(p.y) + " ";
     body_ += "\"/>\n";
   }
+  // A mark, or with no id its sign in the key.
   void mark(Point at, const char* id, const char* colour) {
-    body_ += std::string("<circle id=\"") + id + "\" cx=\"" + coordinate(at.x) + "\" cy=\"" +
-             coordinate(at.y) + "\" r=\"5\" fill=\"" + colour + "\"/>\n";
-  }
-  // A mark's sign in the key.
-  void dot(Point at, const char* colour) {
-    body_ += "<circle cx=\"" + coordinate(at.x) + "\" cy=\"" + coordinate(at.y) +
-             "\" r=\"5\" fill=\"" + colour + "\"/>\n";
+    body_ += std::string("<circle ") + (id ? std::string("id=\"") + id + "\" " : "") + "cx=\"" +
+             coordinate(at.x) + "\" cy=\"" + coordinate(at.y) + "\" r=\"5\" fill=\"" + colour +
+             "\"/>\n";
   }
   void rect(const Box& box, const char* id, const char* style) {
     body_ += std::string("<rect id=\"") + id + "\" x=\"" + coordinate(box.left) + "\" y=\"" +
@@ -671,7 +668,7 @@ void drawKey(Picture& svg, const std::vector<KeyEntry>& key) {
     if (entry.line) {
       svg.line(sampleLeft, y, sampleLeft + kKeySample, y, entry.line);
     } else {
-      svg.dot({sampleLeft + kKeySample / 2, y}, entry.dot);
+      svg.mark({sampleLeft + kKeySample / 2, y}, nullptr, entry.dot);
     }
     for (std::size_t i = 0; i < entry.lines.size(); ++i) {
       svg.text(textLeft, y + 5, entry.lines[i], i == 0 ? entry.style : entry.nextStyle);
