@@ -6,9 +6,12 @@ const cue = document.getElementById('moreBelow');
 
 if ('IntersectionObserver' in window) {
   new IntersectionObserver(
-    ([entry]) => {
-      cue.hidden = entry.intersectionRatio >= 0.99 || entry.boundingClientRect.bottom < 0;
+    (entries) => {
+      const entry = entries[entries.length - 1]; // the latest
+      // Whole: nine tenths of it, as a heading aligned to the top may lie a
+      // fraction of a pixel above it.
+      cue.hidden = entry.intersectionRatio >= 0.9 || entry.boundingClientRect.bottom < 0;
     },
-    { threshold: [0, 0.99] },
+    { threshold: [0, 0.5, 0.9, 1] },
   ).observe(heading);
 }

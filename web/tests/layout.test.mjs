@@ -59,12 +59,16 @@ describe('the layout with classic scroll bars', () => {
       const first = await page.evaluate(
         (rect) => {
           const of = eval(rect);
-          return { form: of('#TForm1'), pace: of('#pace'), innerHeight, clientWidth: document.documentElement.clientWidth };
+          const radio = of('#pace input');
+          const label = parseFloat(getComputedStyle(document.querySelector('#pace label')).fontSize);
+          return { form: of('#TForm1'), pace: of('#pace'), radio: radio.height / label, innerHeight, clientWidth: document.documentElement.clientWidth };
         },
         rectOf.toString(),
       );
       assert.ok(first.form.right <= first.clientWidth, `${at}: the form's right edge at ${first.form.right}`);
       assert.ok(first.pace.bottom <= first.innerHeight, `${at}: the choice of pace ends at ${first.pace.bottom}`);
+      // The radio buttons as large as their labels' text.
+      assert.ok(first.radio >= 0.9 && first.radio <= 1.3, `${at}: a radio button ${first.radio} of its label's text`);
 
       assert.equal((await runAtOnce(page, '15')).text, 'Fertig');
       const targets = await page.evaluate(
