@@ -72,7 +72,12 @@ function handle(module, data) {
     postMessage({ kind: 'pace', termsPerSecond: module._reihePace() });
   } else if (data.kind === 'meaning' && module._reiheMeaning) {
     withText(module, data.a, (a) =>
-      module.ccall('reiheMeaning', null, ['number', 'string', 'string', 'number'], [a, data.separator, data.n, data.width]),
+      module.ccall(
+        'reiheMeaning',
+        null,
+        ['number', 'string', 'string', 'number'],
+        [a, data.separator, data.n, data.width],
+      ),
     );
   }
 }

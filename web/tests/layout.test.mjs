@@ -30,19 +30,30 @@ async function closeAndExplain(page) {
   await page.evaluate(() => document.getElementById('meaningPlot').decode().then(() => true));
 }
 
-// Where the page scrolls sideways (the document or a frame in it), its excess.
-const sideways = () => {
+// Two measures, put into the page once it is open (window.measure):
+//   sideways()    where the page scrolls sideways (the document or a frame in
+//                 it), its excess
+//   rect(selector) an element's box, to a tenth of a pixel
+function addMeasures() {
   const excess = (element) => element.scrollWidth - element.clientWidth;
-  const frames = ['meaningTable', 'meaningFigure'].map((id) => excess(document.getElementById(id)));
-  return { page: excess(document.documentElement), frames: Math.max(0, ...frames) };
-};
-
-// Sizes of boxes, rounded to a tenth of a pixel.
-const rectOf = (selector) => {
-  const r = document.querySelector(selector).getBoundingClientRect();
   const tenth = (v) => Math.round(v * 10) / 10;
-  return { left: tenth(r.left), top: tenth(r.top), right: tenth(r.right), bottom: tenth(r.bottom), height: tenth(r.height) };
-};
+  window.measure = {
+    sideways: () => {
+      const frames = ['meaningTable', 'meaningFigure'].map((id) => excess(document.getElementById(id)));
+      return { page: excess(document.documentElement), frames: Math.max(0, ...frames) };
+    },
+    rect: (selector) => {
+      const r = document.querySelector(selector).getBoundingClientRect();
+      return { left: tenth(r.left), top: tenth(r.top), right: tenth(r.right), bottom: tenth(r.bottom), height: tenth(r.height) };
+    },
+  };
+}
+
+async function openMeasured(options) {
+  const page = await openPage(session, options);
+  await page.evaluate(addMeasures);
+  return page;
+}
 
 describe('the layout with classic scroll bars', () => {
   const screens = [
@@ -53,47 +64,41 @@ describe('the layout with classic scroll bars', () => {
   ];
   for (const [width, height] of screens) {
     test(`at ${width} × ${height}: no sideways scroll, the choice of pace in view, targets for touch`, async () => {
-      const page = await openPage(session, { width, height, query: '?sofort' });
+      const page = await openMeasured({ width, height, query: '?sofort' });
       const at = `${width} × ${height}`;
       // Before the run: the form, then the choice of pace, whole on the screen.
-      const first = await page.evaluate(
-        (rect) => {
-          const of = eval(rect);
-          const radio = of('#pace input');
-          const label = parseFloat(getComputedStyle(document.querySelector('#pace label')).fontSize);
-          return { form: of('#TForm1'), pace: of('#pace'), radio: radio.height / label, innerHeight, clientWidth: document.documentElement.clientWidth };
-        },
-        rectOf.toString(),
-      );
+      const first = await page.evaluate(() => {
+        const of = window.measure.rect;
+        const radio = of('#pace input');
+        const label = parseFloat(getComputedStyle(document.querySelector('#pace label')).fontSize);
+        return { form: of('#TForm1'), pace: of('#pace'), radio: radio.height / label, innerHeight, clientWidth: document.documentElement.clientWidth };
+      });
       assert.ok(first.form.right <= first.clientWidth, `${at}: the form's right edge at ${first.form.right}`);
       assert.ok(first.pace.bottom <= first.innerHeight, `${at}: the choice of pace ends at ${first.pace.bottom}`);
       // The radio buttons as large as their labels' text.
       assert.ok(first.radio >= 0.9 && first.radio <= 1.3, `${at}: a radio button ${first.radio} of its label's text`);
 
       assert.equal((await runAtOnce(page, '15')).text, 'Fertig');
-      const targets = await page.evaluate(
-        (rect) => {
-          const of = eval(rect);
-          const ok = document.getElementById('messageOk');
-          const text = document.createRange();
-          text.selectNodeContents(ok);
-          const words = text.getBoundingClientRect();
-          const box = document.getElementById('messageBox');
-          return {
-            Button1: of('#Button1').height,
-            Button2: of('#Button2').height,
-            OK: of('#messageOk').height,
-            boxes: ['Ea', 'Es', 'En', 'Eungefaehr', 'EZeit'].map((id) => of(`#${id}`).height),
-            okRect: of('#messageOk'),
-            words: { left: words.left, top: words.top, right: words.right, bottom: words.bottom },
-            boxRect: of('#messageBox'),
-            boxClipped: box.scrollHeight > box.clientHeight || box.scrollWidth > box.clientWidth,
-            okFont: parseFloat(getComputedStyle(ok).fontSize),
-            formFont: parseFloat(getComputedStyle(document.getElementById('TForm1')).fontSize),
-          };
-        },
-        rectOf.toString(),
-      );
+      const targets = await page.evaluate(() => {
+        const of = window.measure.rect;
+        const ok = document.getElementById('messageOk');
+        const text = document.createRange();
+        text.selectNodeContents(ok);
+        const words = text.getBoundingClientRect();
+        const box = document.getElementById('messageBox');
+        return {
+          Button1: of('#Button1').height,
+          Button2: of('#Button2').height,
+          OK: of('#messageOk').height,
+          boxes: ['Ea', 'Es', 'En', 'Eungefaehr', 'EZeit'].map((id) => of(`#${id}`).height),
+          okRect: of('#messageOk'),
+          words: { left: words.left, top: words.top, right: words.right, bottom: words.bottom },
+          boxRect: of('#messageBox'),
+          boxClipped: box.scrollHeight > box.clientHeight || box.scrollWidth > box.clientWidth,
+          okFont: parseFloat(getComputedStyle(ok).fontSize),
+          formFont: parseFloat(getComputedStyle(document.getElementById('TForm1')).fontSize),
+        };
+      });
       for (const name of ['Button1', 'Button2', 'OK']) {
         assert.ok(targets[name] >= 44, `${at}: ${name} ${targets[name]} px high`);
       }
@@ -108,22 +113,18 @@ describe('the layout with classic scroll bars', () => {
       assert.ok(Math.abs(targets.okFont - targets.formFont) < 0.5, `${at}: OK's text ${targets.okFont} px, the form's ${targets.formFont}`);
 
       await closeAndExplain(page);
-      const below = await page.evaluate(
-        (measure, rect) => {
-          const of = eval(rect);
-          const cue = document.getElementById('moreBelow');
-          return {
-            scroll: eval(measure)(),
-            scrollbar: innerWidth - document.documentElement.clientWidth,
-            meaningTop: of('#meaning').top,
-            innerHeight,
-            cue: cue.hidden ? null : of('#moreBelow'),
-            choices: of('#pace label:last-of-type'),
-          };
-        },
-        sideways.toString(),
-        rectOf.toString(),
-      );
+      const below = await page.evaluate(() => {
+        const of = window.measure.rect;
+        const cue = document.getElementById('moreBelow');
+        return {
+          scroll: window.measure.sideways(),
+          scrollbar: innerWidth - document.documentElement.clientWidth,
+          meaningTop: of('#meaning').top,
+          innerHeight,
+          cue: cue.hidden ? null : of('#moreBelow'),
+          choices: of('#pace label:last-of-type'),
+        };
+      });
       // The page is now longer than the screen: its scroll bar takes room, and
       // nothing scrolls sideways, neither the page nor the picture nor the table.
       assert.ok(below.scrollbar > 0, `${at}: no classic scroll bar to test with`);
@@ -193,19 +194,19 @@ describe('the picture and its table on a phone', () => {
   });
 
   test('at 320 px each row of the table is whole on the screen, nothing scrolls sideways', async () => {
-    const page = await openPage(session, { width: 320, height: 640, query: '?sofort' });
+    const page = await openMeasured({ width: 320, height: 640, query: '?sofort' });
     await runAtOnce(page, '40');
     await closeAndExplain(page);
     await page.evaluate(() => {
       document.getElementById('meaningTable').open = true;
     });
-    const table = await page.evaluate((measure) => {
+    const table = await page.evaluate(() => {
       const clientWidth = document.documentElement.clientWidth;
       const cells = [...document.querySelectorAll('#meaningRows th, #meaningRows td')];
       const cut = cells.filter((c) => c.scrollWidth > c.clientWidth + 0.5 || c.getBoundingClientRect().right > clientWidth);
       const caption = document.querySelector('#meaningTable caption').getBoundingClientRect();
       return {
-        scroll: eval(measure)(),
+        scroll: window.measure.sideways(),
         cells: cells.length,
         cut: cut.slice(0, 3).map((c) => c.textContent),
         caption: caption.right <= clientWidth,
@@ -213,7 +214,7 @@ describe('the picture and its table on a phone', () => {
         // its value).
         named: [cells[1].dataset.label, getComputedStyle(cells[1], '::before').content],
       };
-    }, sideways.toString());
+    });
     assert.deepEqual(table.scroll, { page: 0, frames: 0 });
     assert.ok(table.cells >= 100, `${table.cells} cells`);
     assert.deepEqual(table.cut, [], 'values cut off');
