@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -22,10 +23,8 @@ namespace {
 
 namespace rp = series::report_points;
 
-constexpr double kWidth = 960, kHeight = 760;
-constexpr Box kSumPanel{100, 70, kWidth - 30, 400};     // the upper panel: the sums
-constexpr Box kDriftPanel{100, 490, kWidth - 30, 690};  // the lower one: the drift
 constexpr double kFontSize = 14;
+constexpr double kKeyRow = 22;          // a line of the legend
 constexpr double kStepsPerDecade = 20;  // samples on the logarithmic axis
 constexpr double kShortestAxis = 10;    // a decade at least: ticks at 1, 2, 5, 10
 constexpr double kBoundNear = 10;       // the line s = a drawn this close to the sums
@@ -46,6 +45,31 @@ constexpr Curve kCurves[] = {
     {"drift", "Abweichung s(n) \u2212 H(n)", "stroke=\"#1f5fbf\" stroke-width=\"2\""},
 };
 constexpr CurveName kLegend[] = {kSum, kHarmonic, kFloat};
+
+// Where the picture's parts go. At its full width the legend and the end's labels
+// lie in free places of the upper panel; narrower, the text keeps its size and
+// those stand in a key below the panels, the title on two lines.
+struct Layout {
+  double width, height;
+  Box sums;   // the upper panel: the sums
+  Box drift;  // the lower one: the drift
+  bool keyBelow;
+  double keyTop;  // where the key begins, if below
+};
+
+Layout fullLayout() {
+  return {kPlotWidth, 760, {100, 70, kPlotWidth - 30, 400}, {100, 490, kPlotWidth - 30, 690},
+          false,      0};
+}
+
+// `keyLines` lines of key below the panels.
+Layout narrowLayout(double width, std::size_t keyLines) {
+  const Box sums{100, 84, width - 20, 384};
+  const Box drift{100, sums.bottom + 90, width - 20, sums.bottom + 270};
+  const double keyTop = drift.bottom + 62;
+  const double height = keyTop + kKeyRow * static_cast<double>(keyLines) + 20;
+  return {width, height, sums, drift, true, keyTop};
+}
 
 // The n of the picture: a logarithmic grid from 1 to `end`, from 10^7 on (where
 // report points are ten million apart) the report point at or below each, and
@@ -161,15 +185,19 @@ struct Data {
 
 class Picture {
  public:
-  Picture(double axisEnd, const Span& sums, const Span& drift)
-      : axisEnd_(axisEnd), sums_(sums), drift_(drift) {}
+  Picture(const Layout& layout, double axisEnd, const Span& sums, const Span& drift)
+      : layout_(layout), axisEnd_(axisEnd), sums_(sums), drift_(drift) {}
+
+  const Layout& layout() const { return layout_; }
+  const Box& sumPanel() const { return layout_.sums; }
+  const Box& driftPanel() const { return layout_.drift; }
 
   double x(double n) const {
-    return kSumPanel.left +
-           (kSumPanel.right - kSumPanel.left) * std::log10(n) / std::log10(axisEnd_);
+    return sumPanel().left +
+           (sumPanel().right - sumPanel().left) * std::log10(n) / std::log10(axisEnd_);
   }
-  double ySum(double s) const { return y(kSumPanel, sums_, s); }
-  double yDrift(double d) const { return y(kDriftPanel, drift_, d); }
+  double ySum(double s) const { return y(sumPanel(), sums_, s); }
+  double yDrift(double d) const { return y(driftPanel(), drift_, d); }
 
   void line(double x1, double y1, double x2, double y2, const std::string& style) {
     body_ += "<line x1=\"" + coordinate(x1) + "\" y1=\"" + coordinate(y1) + "\" x2=\"" +
@@ -195,9 +223,11 @@ class Picture {
     for (const Point& p : points) body_ += coordinate(p.x) + "," + coordinate(p.y) + " ";
     body_ += "\"/>\n";
   }
+  // A mark, or with no id its sign in the key.
   void mark(Point at, const char* id, const char* colour) {
-    body_ += std::string("<circle id=\"") + id + "\" cx=\"" + coordinate(at.x) + "\" cy=\"" +
-             coordinate(at.y) + "\" r=\"5\" fill=\"" + colour + "\"/>\n";
+    body_ += std::string("<circle ") + (id ? std::string("id=\"") + id + "\" " : "") + "cx=\"" +
+             coordinate(at.x) + "\" cy=\"" + coordinate(at.y) + "\" r=\"5\" fill=\"" + colour +
+             "\"/>\n";
   }
   void rect(const Box& box, const char* id, const char* style) {
     body_ += std::string("<rect id=\"") + id + "\" x=\"" + coordinate(box.left) + "\" y=\"" +
@@ -208,13 +238,13 @@ class Picture {
   std::string document(std::string_view title) const {
     char size[96];
     std::snprintf(size, sizeof size, "width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\"",
-                  kWidth, kHeight, kWidth, kHeight);
+                  layout_.width, layout_.height, layout_.width, layout_.height);
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
            "<svg xmlns=\"http://www.w3.org/2000/svg\" " + size +
            " font-family=\"Liberation Sans, DejaVu Sans, Arial, sans-serif\" font-size=\"14\">\n" +
            "<title>" + escaped(title) + "</title>\n" +
            "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n<defs>" +
-           clip("sumPanel", kSumPanel) + clip("driftPanel", kDriftPanel) + "</defs>\n" + body_ +
+           clip("sumPanel", sumPanel()) + clip("driftPanel", driftPanel()) + "</defs>\n" + body_ +
            "</svg>\n";
   }
 
@@ -231,6 +261,7 @@ class Picture {
     return panel.bottom - (panel.bottom - panel.top) * (v - span.low) / (span.high - span.low);
   }
 
+  Layout layout_;
   double axisEnd_;
   Span sums_, drift_;
   std::string body_;
@@ -239,14 +270,33 @@ class Picture {
 constexpr const char* kAxis = "stroke=\"#444\" stroke-width=\"1\"";
 constexpr const char* kRule = "stroke=\"#ddd\" stroke-width=\"1\"";
 
+// The n axis' ticks that get a label: all of them at the full width; narrower, from
+// the left those clear of the label before.
+std::vector<bool> labelledTicks(const Picture& svg, const std::vector<Tick>& ticks) {
+  std::vector<bool> labelled;
+  double clearFrom = -1e9;
+  for (const Tick& tick : ticks) {
+    const Box box =
+        textBox(svg.x(tick.value), 0, tick.text + tick.exponent, kFontSize, Anchor::Middle);
+    const bool clear = !svg.layout().keyBelow || box.left >= clearFrom;
+    if (clear) clearFrom = box.right + 4;
+    labelled.push_back(clear);
+  }
+  return labelled;
+}
+
 void drawAxes(Picture& svg, double axisEnd, const Span& sums, const Span& drift,
               std::string_view separator) {
+  const Box& sumPanel = svg.sumPanel();
+  const Box& driftPanel = svg.driftPanel();
+  const std::vector<Tick> nTicks = logAxisTicks(axisEnd);
+  const std::vector<bool> labelled = labelledTicks(svg, nTicks);
   // Both panels share the n axis.
-  for (const Box& panel : {kSumPanel, kDriftPanel}) {
-    for (const Tick& tick : logAxisTicks(axisEnd)) {
-      const double px = svg.x(tick.value);
+  for (const Box& panel : {sumPanel, driftPanel}) {
+    for (std::size_t i = 0; i < nTicks.size(); ++i) {
+      const double px = svg.x(nTicks[i].value);
       svg.line(px, panel.top, px, panel.bottom, kRule);
-      svg.tick(px, panel.bottom + 20, tick, "tick-x", Anchor::Middle);
+      if (labelled[i]) svg.tick(px, panel.bottom + 20, nTicks[i], "tick-x", Anchor::Middle);
     }
     svg.line(panel.left, panel.bottom, panel.right, panel.bottom, kAxis);
     svg.line(panel.left, panel.top, panel.left, panel.bottom, kAxis);
@@ -255,16 +305,16 @@ void drawAxes(Picture& svg, double axisEnd, const Span& sums, const Span& drift,
   }
   for (const Tick& tick : linearTicks(sums, separator)) {
     const double py = svg.ySum(tick.value);
-    svg.line(kSumPanel.left, py, kSumPanel.right, py, kRule);
-    svg.tick(kSumPanel.left - 8, py + 5, tick, "tick-sum", Anchor::End);
+    svg.line(sumPanel.left, py, sumPanel.right, py, kRule);
+    svg.tick(sumPanel.left - 8, py + 5, tick, "tick-sum", Anchor::End);
   }
   for (const Tick& tick : linearTicks(drift, separator)) {
     const double py = svg.yDrift(tick.value);
-    svg.line(kDriftPanel.left, py, kDriftPanel.right, py, kRule);
-    svg.tick(kDriftPanel.left - 8, py + 5, tick, "tick-drift", Anchor::End);
+    svg.line(driftPanel.left, py, driftPanel.right, py, kRule);
+    svg.tick(driftPanel.left - 8, py + 5, tick, "tick-drift", Anchor::End);
   }
-  svg.line(kDriftPanel.left, svg.yDrift(0), kDriftPanel.right, svg.yDrift(0), kAxis);
-  svg.text(kDriftPanel.left, kDriftPanel.top - 14, kCurves[kDrift].label, "font-weight=\"bold\"");
+  svg.line(driftPanel.left, svg.yDrift(0), driftPanel.right, svg.yDrift(0), kAxis);
+  svg.text(driftPanel.left, driftPanel.top - 14, kCurves[kDrift].label, "font-weight=\"bold\"");
 }
 
 struct Label {
@@ -330,7 +380,7 @@ void drawLegend(Picture& svg, FreeSpace& space) {
     widest = std::max(widest, b.right - b.left);
   }
   const double w = kSample + 8 + widest + 2 * kPad, h = kRow * std::size(kLegend) + kPad;
-  const Box& p = kSumPanel;
+  const Box& p = svg.sumPanel();
   std::vector<Box> corners;
   for (const auto& [fx, fy] : {std::pair{1.0, 1.0},
                                {0.0, 0.0},
@@ -362,7 +412,9 @@ std::vector<Point> pointsOf(const std::vector<double>& x, const std::vector<doub
 
 }  // namespace
 
-std::string plotSvg(std::int32_t a, std::string_view separator) { return plotOf(a, separator).svg; }
+std::string plotSvg(std::int32_t a, std::string_view separator) {
+  return plotOf(a, separator, kPlotWidth).svg;
+}
 
 namespace {
 
@@ -385,17 +437,20 @@ std::vector<PlotRow> tableOf(const Data& data, std::string_view separator) {
   return rows;
 }
 
-// Where the run ends: its finish, or n = 2^64 - 1 with the stalled s.
+// Where the run ends: its finish, or n = 2^64 - 1 with the stalled s (and the
+// drift at the stall).
 struct Ending {
   bool finishes;
   series::RunPoint last;
+  double stallDrift;
 };
 
 Ending endingOf(std::int32_t a) {
   // The stall (a second run and some exact steps) only where the run never ends.
   const std::optional<series::RunPoint> finish = series::finishOfRun(a);
-  if (finish) return {true, *finish};
-  return {false, series::RunPoint{UINT64_MAX, stall().s}};
+  if (finish) return {true, *finish, 0};
+  const series::RunPoint& st = stall();
+  return {false, series::RunPoint{UINT64_MAX, st.s}, st.s - harmonicNumber(st.n)};
 }
 
 // The run's points, and H, the float sum and the drift along them.
@@ -469,15 +524,15 @@ std::array<std::vector<Point>, 4> curvesOf(const Picture& svg, const Data& data)
   for (const double v : data.h) hY.push_back(svg.ySum(v));
   for (const float v : data.single) fY.push_back(svg.ySum(v));
   for (const double d : data.drift) dY.push_back(svg.yDrift(d));
-  return {keptIn(pointsOf(runX, sY), kSumPanel), keptIn(pointsOf(curveX, hY), kSumPanel),
-          keptIn(pointsOf(curveX, fY), kSumPanel), keptIn(pointsOf(runX, dY), kDriftPanel)};
+  const Box& sums = svg.sumPanel();
+  return {keptIn(pointsOf(runX, sY), sums), keptIn(pointsOf(curveX, hY), sums),
+          keptIn(pointsOf(curveX, fY), sums), keptIn(pointsOf(runX, dY), svg.driftPanel())};
 }
 
 // Where the run's end is marked: the finish, or the stall and the drift there.
 struct EndMarks {
   Point at;
   Point driftAt;  // at the stall only
-  double drift;
 };
 
 EndMarks markEnding(Picture& svg, FreeSpace& space, const Ending& ending) {
@@ -488,62 +543,180 @@ EndMarks markEnding(Picture& svg, FreeSpace& space, const Ending& ending) {
   if (ending.finishes) {
     const Point finishAt{svg.x(static_cast<double>(ending.last.n)), svg.ySum(ending.last.s)};
     markAt(finishAt, "finish", "#c0392b");
-    return {finishAt, {}, 0};
+    return {finishAt, {}};
   }
   const series::RunPoint& st = stall();
   const Point stallAt{svg.x(static_cast<double>(st.n)), svg.ySum(st.s)};
-  const double stallDrift = st.s - harmonicNumber(st.n);
-  const Point stallDriftAt{stallAt.x, svg.yDrift(stallDrift)};
+  const Point stallDriftAt{stallAt.x, svg.yDrift(ending.stallDrift)};
   markAt(stallAt, "stall", "#8e44ad");
   markAt(stallDriftAt, "stall-drift", "#8e44ad");
-  return {stallAt, stallDriftAt, stallDrift};
+  return {stallAt, stallDriftAt};
 }
 
-// Their labels, where there is room.
-void labelEnding(Picture& svg, FreeSpace& space, const Ending& ending, const EndMarks& marks,
-                 std::string_view separator) {
+// The labels of the run's end: the finish's, or the stall's and the drift's there.
+struct EndLabel {
+  std::string text;
+  const char* id;
+  const char* colour;  // the mark's
+  const char* fill;    // the text's, or null
+  bool ofDrift;        // beside the mark in the drift's panel
+};
+
+std::vector<EndLabel> endLabelsOf(const Ending& ending, std::string_view separator) {
   if (ending.finishes) {
-    const std::string finishText =
-        "Ende: s > a bei n = " + groupedDigits(std::to_string(ending.last.n));
-    placeLabel(svg, space, kSumPanel, besidePoint(marks.at, finishText), finishText,
-               "id=\"finish-label\"");
-    return;
+    return {{"Ende: s > a bei n = " + groupedDigits(std::to_string(ending.last.n)), "finish-label",
+             "#c0392b", nullptr, false}};
   }
   const StallText shown = stallText(separator);
-  const std::string stallLabel =
-      "s w\u00e4chst nicht mehr ab n = " + shown.n + " (s = " + shown.s + ")";
-  placeLabel(svg, space, kSumPanel, besidePoint(marks.at, stallLabel), stallLabel,
-             "id=\"stall-label\" fill=\"#8e44ad\"");
-  const std::string driftText =
-      "Abweichung dort: " + (marks.drift >= 0 ? std::string("+") : std::string()) +
-      number(marks.drift, 3, separator);
-  placeLabel(svg, space, kDriftPanel, besidePoint(marks.driftAt, driftText), driftText,
-             "id=\"stall-drift-label\" fill=\"#8e44ad\"");
+  return {{"s w\u00e4chst nicht mehr ab n = " + shown.n + " (s = " + shown.s + ")", "stall-label",
+           "#8e44ad", "#8e44ad", false},
+          {"Abweichung dort: " + std::string(ending.stallDrift >= 0 ? "+" : "") +
+               number(ending.stallDrift, 3, separator),
+           "stall-drift-label", "#8e44ad", "#8e44ad", true}};
+}
+
+std::string fillOf(const EndLabel& label) {
+  return label.fill ? std::string("fill=\"") + label.fill + "\"" : std::string();
+}
+
+std::string styleOf(const EndLabel& label) {
+  const std::string fill = fillOf(label);
+  return std::string("id=\"") + label.id + "\"" + (fill.empty() ? "" : " " + fill);
+}
+
+// Beside their marks, where there is room.
+void labelEnding(Picture& svg, FreeSpace& space, const std::vector<EndLabel>& labels,
+                 const EndMarks& marks) {
+  for (const EndLabel& label : labels) {
+    const Box& panel = label.ofDrift ? svg.driftPanel() : svg.sumPanel();
+    const Point at = label.ofDrift ? marks.driftAt : marks.at;
+    placeLabel(svg, space, panel, besidePoint(at, label.text), label.text, styleOf(label));
+  }
+}
+
+// The key of a narrow picture, below its panels: the legend's curves, then the
+// end's marks, each with its text on as many lines as it needs.
+constexpr double kKeyLeft = 12, kKeyPad = 10, kKeySample = 30;
+
+double keyTextRoom(double width) { return width - 2 * kKeyLeft - 2 * kKeyPad - kKeySample - 8; }
+
+// `text` in lines of at most `room` pixels, broken at spaces, never inside a number
+// (its digit groups stay together).
+std::vector<std::string> wrapped(std::string_view text, double room) {
+  std::vector<std::string> words;
+  for (std::size_t from = 0; from <= text.size();) {
+    std::size_t to = text.find(' ', from);
+    if (to == std::string_view::npos) to = text.size();
+    const std::string_view word = text.substr(from, to - from);
+    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    const bool digitGroup = !words.empty() && !words.back().empty() && !word.empty() &&
+                            digit(words.back().back()) && digit(word.front());
+    if (digitGroup) {
+      words.back() += " " + std::string(word);
+    } else {
+      words.emplace_back(word);
+    }
+    from = to + 1;
+  }
+  std::vector<std::string> lines;
+  for (const std::string& word : words) {
+    const std::string longer = lines.empty() ? word : lines.back() + " " + word;
+    const Box box = textBox(0, 0, longer, kFontSize, Anchor::Start);
+    if (!lines.empty() && box.right - box.left <= room) {
+      lines.back() = longer;
+    } else {
+      lines.push_back(word);
+    }
+  }
+  return lines;
+}
+
+struct KeyEntry {
+  const char* line;  // the curve's style, or null for a mark
+  const char* dot;   // the mark's colour
+  std::vector<std::string> lines;
+  std::string style;      // of the first line
+  std::string nextStyle;  // of those after it
+};
+
+std::vector<KeyEntry> keyOf(const std::vector<EndLabel>& ends, double width) {
+  const double room = keyTextRoom(width);
+  std::vector<KeyEntry> key;
+  for (const CurveName c : kLegend) {
+    key.push_back({kCurves[c].style, nullptr, wrapped(kCurves[c].label, room), "", ""});
+  }
+  for (const EndLabel& end : ends) {
+    key.push_back({nullptr, end.colour, wrapped(end.text, room), styleOf(end), fillOf(end)});
+  }
+  return key;
+}
+
+std::size_t linesOf(const std::vector<KeyEntry>& key) {
+  std::size_t lines = 0;
+  for (const KeyEntry& entry : key) lines += entry.lines.size();
+  return lines;
+}
+
+void drawKey(Picture& svg, const std::vector<KeyEntry>& key) {
+  const Layout& layout = svg.layout();
+  const Box box{kKeyLeft, layout.keyTop, layout.width - kKeyLeft,
+                layout.keyTop + kKeyRow * static_cast<double>(linesOf(key)) + kKeyPad};
+  svg.rect(box, "legend", "fill=\"white\" stroke=\"#ccc\"");
+  const double sampleLeft = box.left + kKeyPad, textLeft = sampleLeft + kKeySample + 8;
+  double y = box.top + kKeyPad + 6;
+  for (const KeyEntry& entry : key) {
+    if (entry.line) {
+      svg.line(sampleLeft, y, sampleLeft + kKeySample, y, entry.line);
+    } else {
+      svg.mark({sampleLeft + kKeySample / 2, y}, nullptr, entry.dot);
+    }
+    for (std::size_t i = 0; i < entry.lines.size(); ++i) {
+      svg.text(textLeft, y + 5, entry.lines[i], i == 0 ? entry.style : entry.nextStyle);
+      y += kKeyRow;
+    }
+  }
+}
+
+// The title: on one line at the full width, on two in a narrow picture.
+void drawTitle(Picture& svg, std::int32_t a, const std::string& title) {
+  if (!svg.layout().keyBelow) {
+    svg.text(svg.sumPanel().left, 34, title, "font-size=\"20\" font-weight=\"bold\"");
+    return;
+  }
+  const char* style = "font-size=\"16\" font-weight=\"bold\"";
+  svg.text(kKeyLeft, 28, "Die gelvante Reihe:", style);
+  svg.text(kKeyLeft, 52, "s(n) und H(n) f\u00fcr a = " + std::to_string(a), style);
 }
 
 }  // namespace
 
-Plot plotOf(std::int32_t a, std::string_view separator) {
+Plot plotOf(std::int32_t a, std::string_view separator, double width) {
   const Ending ending = endingOf(a);
   const double axisEnd = std::max(static_cast<double>(ending.last.n), kShortestAxis);
   const Data data = sample(a, ending);
   const bool boundShown = boundShownIn(a, data);
   const Span sums = sumSpan(a, data, boundShown);
   const Span drift = driftSpan(data, ending.finishes);
+  const std::vector<EndLabel> ends = endLabelsOf(ending, separator);
+  const double narrow = std::max(width, kNarrowestPlot);
+  const std::vector<KeyEntry> key =
+      width < kPlotWidth ? keyOf(ends, narrow) : std::vector<KeyEntry>();
+  const Layout layout = width < kPlotWidth ? narrowLayout(narrow, linesOf(key)) : fullLayout();
 
-  Picture svg(axisEnd, sums, drift);
+  Picture svg(layout, axisEnd, sums, drift);
+  const Box& sumPanel = svg.sumPanel();
   drawAxes(svg, axisEnd, sums, drift, separator);
   const std::string title = "Die gelvante Reihe: s(n) und H(n) f\u00fcr a = " + std::to_string(a);
-  svg.text(kSumPanel.left, 34, title, "font-size=\"20\" font-weight=\"bold\"");
+  drawTitle(svg, a, title);
 
   const std::array<std::vector<Point>, 4> lines = curvesOf(svg, data);
   FreeSpace space;
   for (const std::vector<Point>& l : lines) space.addLine(l);
-  space.addLine({{kDriftPanel.left, svg.yDrift(0)}, {kDriftPanel.right, svg.yDrift(0)}});
+  space.addLine({{svg.driftPanel().left, svg.yDrift(0)}, {svg.driftPanel().right, svg.yDrift(0)}});
   if (boundShown) {
-    svg.line(kSumPanel.left, svg.ySum(a), kSumPanel.right, svg.ySum(a),
+    svg.line(sumPanel.left, svg.ySum(a), sumPanel.right, svg.ySum(a),
              "id=\"bound\" stroke=\"#c0392b\" stroke-width=\"1.5\" stroke-dasharray=\"8 5\"");
-    space.addLine({{kSumPanel.left, svg.ySum(a)}, {kSumPanel.right, svg.ySum(a)}});
+    space.addLine({{sumPanel.left, svg.ySum(a)}, {sumPanel.right, svg.ySum(a)}});
   }
   for (const CurveName c : {kFloat, kHarmonic, kSum}) {
     svg.polyline(kCurves[c], lines[c], "sumPanel");
@@ -553,11 +726,15 @@ Plot plotOf(std::int32_t a, std::string_view separator) {
   const EndMarks marks = markEnding(svg, space, ending);
   if (boundShown) {
     const std::string boundText = "s = a = " + std::to_string(a);
-    placeLabel(svg, space, kSumPanel, alongLine(svg.ySum(a), kSumPanel), boundText,
+    placeLabel(svg, space, sumPanel, alongLine(svg.ySum(a), sumPanel), boundText,
                "id=\"bound-label\" fill=\"#c0392b\"");
   }
-  labelEnding(svg, space, ending, marks, separator);
-  drawLegend(svg, space);
+  if (layout.keyBelow) {
+    drawKey(svg, key);
+  } else {
+    labelEnding(svg, space, ends, marks);
+    drawLegend(svg, space);
+  }
   return {svg.document(title), tableOf(data, separator)};
 }
 

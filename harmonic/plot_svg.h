@@ -24,6 +24,10 @@ struct Plot {
   std::string svg;
   std::vector<PlotRow> rows;
 };
-Plot plotOf(std::int32_t a, std::string_view decimalSeparator);
+// `width`: the picture's in pixels, kPlotWidth as plotSvg draws it. Narrower (down to
+// kNarrowestPlot) it is drawn for that width, for a narrow screen: its text at the same
+// size, the legend and the labels of the run's end in a key below the panels.
+constexpr double kPlotWidth = 960, kNarrowestPlot = 320;
+Plot plotOf(std::int32_t a, std::string_view decimalSeparator, double width = kPlotWidth);
 
 }  // namespace harmonic

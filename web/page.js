@@ -158,6 +158,10 @@ function endExplaining() {
   explainer = null;
 }
 
+// The picture's room: the section's width less its frame (the section is hidden
+// until the picture comes; the choice of pace above it is as wide).
+const pictureRoom = () => Math.floor(field('pace').getBoundingClientRect().width) - 2;
+
 function explain(run, n) {
   endExplaining();
   const e = newWorker(() => failed());
@@ -171,15 +175,17 @@ function explain(run, n) {
     if (data.kind === 'meaning') showMeaning(data.text, data.svg, data.k, data.table);
     if (data.kind === 'failed') failed();
   };
-  e.postMessage({ kind: 'meaning', ...run, n });
+  e.postMessage({ kind: 'meaning', ...run, n, width: pictureRoom() });
 }
 
 // Digit groups joined by no-break spaces, so that a number never breaks apart.
 const unbroken = (text) => text.replace(/(\d) (?=\d{3}(?!\d))/g, '$1\u00a0');
 
-// The picture's values, for readers who do not see it.
+// The picture's values, for readers who do not see it. Each cell carries its
+// column's name, which a narrow screen shows beside it.
 function fillTable(lines) {
   const body = field('meaningRows');
+  const names = [...document.querySelectorAll('#meaningTable thead th')].map((th) => th.textContent);
   body.replaceChildren(
     ...lines
       .split('\n')
@@ -189,6 +195,7 @@ function fillTable(lines) {
         line.split('\t').forEach((value, i) => {
           const cell = document.createElement(i === 0 ? 'th' : 'td');
           if (i === 0) cell.scope = 'row';
+          cell.dataset.label = names[i];
           cell.textContent = unbroken(value);
           row.append(cell);
         });

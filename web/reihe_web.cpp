@@ -133,10 +133,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE double reihePace() { return series::measuredTerm
 
 #if REIHE_WEB_MEANING
 // After a run that ended (finished at finishingN, or "" where it never does): what
-// its numbers mean, as a German text and the picture (SVG), for the section below
-// the form. In a worker of its own, so that the next run need not wait for it.
+// its numbers mean, as a German text and the picture (SVG, drawn for `width` pixels
+// where the page has fewer than its own), for the section below the form. In a
+// worker of its own, so that the next run need not wait for it.
 extern "C" EMSCRIPTEN_KEEPALIVE void reiheMeaning(const char* aText, const char* separator,
-                                                  const char* finishingN) {
+                                                  const char* finishingN, double width) {
   const std::int32_t a = series::parseInt32(aText);
   const std::string n = finishingN;
   const std::optional<std::uint64_t> runN =
@@ -144,7 +145,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheMeaning(const char* aText, const char*
   const harmonic::GermanMeaning meaning =
       harmonic::meaningInGerman(a, runN, kLargestExplainedInPage, separator);
   // The picture, and its values as lines of tab-separated fields for the table.
-  const harmonic::Plot plot = harmonic::plotOf(a, separator);
+  const harmonic::Plot plot = harmonic::plotOf(a, separator, width);
   std::string table;
   for (const harmonic::PlotRow& r : plot.rows) {
     table += r.n + '\t' + r.s + '\t' + r.h + '\t' + r.single + '\t' + r.drift + '\n';

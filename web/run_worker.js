@@ -3,8 +3,9 @@
 //                                             reihe-nosimd.wasm: one glue), first
 //   {kind: 'run', a, separator, stepByStep}   one press of "Rechne"
 //   {kind: 'pace'}                            how fast this device adds terms
-//   {kind: 'meaning', a, separator, n}        what a run's numbers mean (n: its
-//                                             finishing n, "" for none)
+//   {kind: 'meaning', a, separator, n, width} what a run's numbers mean (n: its
+//                                             finishing n, "" for none; width: the
+//                                             picture's room on the page, in pixels)
 // and the worker answers with what the run shows:
 //   {kind: 'boxes', boxes}   the box texts that changed (null for unchanged)
 //   {kind: 'message', text}  the message box ("Fertig", ...)
@@ -71,7 +72,12 @@ function handle(module, data) {
     postMessage({ kind: 'pace', termsPerSecond: module._reihePace() });
   } else if (data.kind === 'meaning' && module._reiheMeaning) {
     withText(module, data.a, (a) =>
-      module.ccall('reiheMeaning', null, ['number', 'string', 'string'], [a, data.separator, data.n]),
+      module.ccall(
+        'reiheMeaning',
+        null,
+        ['number', 'string', 'string', 'number'],
+        [a, data.separator, data.n, data.width],
+      ),
     );
   }
 }

@@ -20,12 +20,19 @@ constexpr double kWidth = 960, kHeight = 760;  // the viewBox
 
 const std::int32_t kBounds[] = {INT32_MIN, -5, 0, 1, 2, 3, 15, 34, 40, 11347, 11358};
 
-const std::string& pictureOf(std::int32_t a) {
-  static std::map<std::int32_t, std::string> pictures;
-  auto [at, added] = pictures.try_emplace(a);
-  if (added) at->second = harmonic::plotSvg(a, ".");
+// The picture at its full width (plotSvg's), or drawn for a narrower one.
+const std::string& pictureOf(std::int32_t a, double width = harmonic::kPlotWidth) {
+  static std::map<std::pair<std::int32_t, double>, std::string> pictures;
+  auto [at, added] = pictures.try_emplace({a, width});
+  if (added) {
+    at->second = width == harmonic::kPlotWidth ? harmonic::plotSvg(a, ".")
+                                               : harmonic::plotOf(a, ".", width).svg;
+  }
   return at->second;
 }
+
+// The widths of a phone's screen and of a small tablet's.
+const double kNarrowWidths[] = {320, 344, 600};
 
 // The elements of the picture, one a line as plotSvg writes them.
 std::vector<std::string> elements(const std::string& svg, const std::string& start) {
@@ -72,6 +79,7 @@ TEST(PlotSvg, EveryCoordinateIsFiniteAndInTheViewBox) {
   const std::regex coordinate(R"re( (x|y|x1|y1|x2|y2|cx|cy)="([^"]*)")re");
   for (const std::int32_t a : kBounds) {
     const std::string& svg = pictureOf(a);
+    EXPECT_NE(svg.find("viewBox=\"0 0 960 760\""), std::string::npos) << "a = " << a;
     std::size_t checked = 0;
     for (std::sregex_iterator it(svg.begin(), svg.end(), coordinate), end; it != end; ++it) {
       const double v = std::strtod((*it)[2].str().c_str(), nullptr);
@@ -241,6 +249,65 @@ TEST(PlotSvg, EveryCurveIsClippedToItsPanel) {
                                                           {"float", "url(#sumPanel)"},
                                                           {"drift", "url(#driftPanel)"}}))
         << "a = " << a;
+  }
+}
+
+// A text's box by the width of the picture's sans-serif font (digits 0.556 of the
+// font size, most letters less), its raised exponent counted at that size too.
+Box textBoxOf(const std::string& text) {
+  const std::string content = std::regex_replace(
+      std::regex_replace(text.substr(text.find('>') + 1), std::regex("<[^>]*>"), ""),
+      std::regex("&[a-z]+;"), "x");
+  std::size_t characters = 0;
+  for (const char c : content) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  const double size = attribute(text, "font-size").empty() ? 14 : numberIn(text, "font-size");
+  const double width = 0.556 * size * static_cast<double>(characters);
+  const double x = numberIn(text, "x"), y = numberIn(text, "y");
+  const std::string anchor = attribute(text, "text-anchor");
+  const double left = anchor == "end" ? x - width : anchor == "middle" ? x - width / 2 : x;
+  return {left, y - size, left + width, y + 0.25 * size};
+}
+
+TEST(PlotSvg, DrawnForANarrowScreenEveryTextTheLegendAndTheEndLieInTheWidth) {
+  for (const double width : kNarrowWidths) {
+    for (const std::int32_t a : kBounds) {
+      const std::string& svg = pictureOf(a, width);
+      const std::string at = "a = " + std::to_string(a) + " at " + std::to_string(width) + ": ";
+      const std::smatch size = [&] {
+        std::smatch m;
+        std::regex_search(svg, m, std::regex(R"re(viewBox="0 0 ([0-9.]+) ([0-9.]+)")re"));
+        return m;
+      }();
+      ASSERT_FALSE(size.empty()) << at;
+      EXPECT_EQ(std::stod(size[1].str()), width) << at;
+      const double height = std::stod(size[2].str());
+      // Each text whole in the picture; the n axis' labels apart.
+      std::vector<Box> nLabels;
+      for (const std::string& t : elements(svg, "<text")) {
+        const Box b = textBoxOf(t);
+        EXPECT_TRUE(b.left >= 0 && b.right <= width && b.top >= 0 && b.bottom <= height) << at << t;
+        if (attribute(t, "class") == "tick-x" && numberIn(t, "y") < height / 2) {
+          if (!nLabels.empty()) EXPECT_FALSE(overlap(nLabels.back(), b)) << at << t;
+          nLabels.push_back(b);
+        }
+      }
+      EXPECT_GE(nLabels.size(), 3u) << at;
+      // The legend below the panels, in the width, with the end's label.
+      const std::vector<std::string> legend = elements(svg, "<rect id=\"legend\"");
+      ASSERT_EQ(legend.size(), 1u) << at;
+      EXPECT_GE(numberIn(legend[0], "x"), 0) << at;
+      EXPECT_LE(numberIn(legend[0], "x") + numberIn(legend[0], "width"), width) << at;
+      // The end's label in the key (the stall's with the drift there).
+      const bool finishes = svg.find("id=\"finish\"") != std::string::npos;
+      const std::string label = finishes ? "finish-label" : "stall-label";
+      std::size_t labels = 0;
+      for (const std::string& t : elements(svg, "<text")) {
+        if (attribute(t, "id") != label) continue;
+        ++labels;
+        EXPECT_GT(numberIn(t, "y"), numberIn(legend[0], "y")) << at << t;
+      }
+      EXPECT_EQ(labels, 1u) << at << "no " << label;
+    }
   }
 }
 

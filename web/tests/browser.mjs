@@ -184,13 +184,17 @@ class PuppeteerPage extends Page {
   }
 }
 
+// Classic scroll bars (`scrollbars: 'classic'`), as on a school's PCs, that take
+// their width from the page: Chromium headless hides them unless told, Firefox and
+// WebKit on GTK lay them over the page unless told.
 const puppeteerEngines = {
   chromium: {
-    launch: (profile) =>
+    launch: (profile, { scrollbars }) =>
       puppeteer.launch({
         executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
         headless: true,
         userDataDir: profile,
+        ignoreDefaultArgs: scrollbars === 'classic' ? ['--hide-scrollbars'] : [],
         // No connections of its own: this machine's network is closed.
         args: [
           ...(asRoot ? ['--no-sandbox'] : []),
@@ -209,7 +213,7 @@ const puppeteerEngines = {
     },
   },
   firefox: {
-    launch: (profile) =>
+    launch: (profile, { scrollbars }) =>
       puppeteer.launch({
         browser: 'firefox',
         executablePath: process.env.FIREFOX ?? '/usr/bin/firefox-esr',
@@ -237,6 +241,7 @@ const puppeteerEngines = {
           'extensions.blocklist.enabled': false,
           'app.update.auto': false,
           'app.update.enabled': false,
+          ...(scrollbars === 'classic' ? { 'widget.gtk.overlay-scrollbars.enabled': false } : {}),
         },
       }),
     // WebDriver BiDi's emulation.setLocaleOverride, for the page's user context.
@@ -250,10 +255,10 @@ const puppeteerEngines = {
   },
 };
 
-async function startPuppeteer(engine, server, url) {
+async function startPuppeteer(engine, server, url, options) {
   const profile = mkdtempSync(join(tmpdir(), `reihe-${engine}-`));
   const { launch, setLocale } = puppeteerEngines[engine];
-  const browser = await launch(profile);
+  const browser = await launch(profile, options);
   const session = {
     engine,
     url,
@@ -261,10 +266,10 @@ async function startPuppeteer(engine, server, url) {
     version: await browser.version(),
     // A fresh page (its own context: no cache, no storage, no service worker of
     // another test).
-    async openPage({ locale, query = '', width = 800 } = {}) {
+    async openPage({ locale, query = '', width = 800, height = 600 } = {}) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
-      await page.setViewport({ width, height: 600 });
+      await page.setViewport({ width, height });
       if (locale) await setLocale(page, locale);
       await page.evaluateOnNewDocument(recordWorkerPosts);
       const tab = new PuppeteerPage(session, context, page);
@@ -380,13 +385,16 @@ function localeFolder(name, cache) {
   return cache.folder;
 }
 
-async function startWebKit(server, url) {
+async function startWebKit(server, url, { scrollbars }) {
   // The page's language is the browser's locale: English unless asked otherwise.
   const locales = {};
   const driverIn = async (locale) => {
     const name = `${locale.replace('-', '_')}.UTF-8`;
     const folder = localeFolder(name, locales);
-    return startWebKitDriver({ env: { ...(folder ? { LOCPATH: folder } : {}), LC_ALL: name } });
+    return startWebKitDriver({
+      env: { ...(folder ? { LOCPATH: folder } : {}), LC_ALL: name },
+      classicScrollbars: scrollbars === 'classic',
+    });
   };
   const driver = await driverIn('en-US');
   const session = {
@@ -394,14 +402,14 @@ async function startWebKit(server, url) {
     url,
     server,
     version: null,
-    async openPage({ locale, query = '', width = 800 } = {}) {
+    async openPage({ locale, query = '', width = 800, height = 600 } = {}) {
       // The driver keeps one window at a time: one a test left open (failed) goes.
       await session.page?.close().catch(() => {});
       const own = locale ? await driverIn(locale) : null;
       const window = await (own ?? driver).newSession();
       await window.send('POST', '/timeouts', { script: 120000 });
-      // The viewport `width` wide, 600 high: the window's frame added.
-      const inner = { width, height: 600 };
+      // The viewport `width` × `height`: the window's frame added.
+      const inner = { width, height };
       let rect = { width: inner.width, height: inner.height };
       for (let i = 0; i < 3; ++i) {
         await window.windowRect(rect);
@@ -428,14 +436,17 @@ async function startWebKit(server, url) {
 }
 
 // The built page served on 127.0.0.1 and one browser for all tests of a file.
-export async function startBrowser(site, engine = chosenEngine()) {
+//   scrollbars  'classic' for scroll bars that take room from the page
+export async function startBrowser(site, engine = chosenEngine(), options = {}) {
   if (!engines.includes(engine)) throw new Error(`REIHE_BROWSER: ${engine} is none of ${engines.join(', ')}`);
   let trouble = () => null;
   const server = await serve(site, 0, { trouble: (url) => trouble(url) });
   const url = `http://127.0.0.1:${server.address().port}/`;
   try {
     const session =
-      engine === 'webkit' ? await startWebKit(server, url) : await startPuppeteer(engine, server, url);
+      engine === 'webkit'
+        ? await startWebKit(server, url, options)
+        : await startPuppeteer(engine, server, url, options);
     // A bad network from now on: 'hang', an HTTP status, or null for none; for
     // every file, or only for the one at `path`.
     session.setNetworkTrouble = (kind, path = null) => {
@@ -456,7 +467,7 @@ export async function startBrowser(site, engine = chosenEngine()) {
 // A fresh page: no cache, no storage, no service worker of another page.
 //   locale  the browser's language (default: en-US)
 //   query   added to the page's address
-//   width   of the viewport, 600 high
+//   width   of the viewport (800), and its height (600)
 export const openPage = (session, options) => session.openPage(options);
 
 // The same as the page's methods, for short calls.

@@ -265,6 +265,7 @@ describe('what the numbers mean', () => {
         const rows = [...document.querySelectorAll('#meaningRows tr')];
         return {
           text: document.getElementById('meaningText').textContent,
+          room: plot.getBoundingClientRect().width - 2,
           width: plot.naturalWidth,
           drawn: Number(/<svg [^>]*\bwidth="(\d+)"/.exec(svg)?.[1]),
           rows: rows.length,
@@ -277,9 +278,12 @@ describe('what the numbers mean', () => {
       assert.ok(shown.rows >= 20, `a = ${a}: ${shown.rows} rows`);
       assert.deepEqual(shown.first, ['1', '1', '1', '1', '0'], `a = ${a}: the first row`);
       if (a === '15') assert.equal(shown.lastN, '1\u00a0835\u00a0421');
-      assert.equal(shown.drawn, 960, `a = ${a}: the picture's own width`);
+      // Drawn for its room where that is narrower than its own 960 px (the room as
+      // it was before the section came, and with it maybe a scroll bar).
+      const wanted = Math.min(960, shown.room);
+      assert.ok(shown.drawn >= wanted - 1 && shown.drawn <= Math.min(960, wanted + 25), `a = ${a}: drawn ${shown.drawn} wide in ${shown.room}`);
       // WebKit gives an SVG picture's natural width as the width it is laid out at.
-      if (session.engine !== 'webkit') assert.equal(shown.width, 960, `a = ${a}: the picture`);
+      if (session.engine !== 'webkit') assert.equal(shown.width, shown.drawn, `a = ${a}: the picture`);
     }
     // A rejected bound means nothing: the section goes.
     await run(page, 'x');
@@ -319,8 +323,8 @@ describe('the form', () => {
   });
 
   test('has the window\'s geometry from the designed width up, grown whole to fill the screen', async () => {
-    // The viewport is about 600 high: the form grows with the width until its
-    // height fills it.
+    // The viewport is about 600 high: the form grows with the width until it and
+    // the choice of pace below it fill its height.
     for (const width of [800, 1920]) {
       const page = await openPage(session, { width });
       const geometry = await page.evaluate(() => {
@@ -334,22 +338,27 @@ describe('the form', () => {
           Ea: place('Ea'),
           Button1: place('Button1'),
           Eungefaehr: place('Eungefaehr'),
-          scrolls: document.documentElement.scrollWidth > window.innerWidth,
+          scrolls: document.documentElement.scrollWidth > document.documentElement.clientWidth,
           title: getComputedStyle(document.getElementById('Label5')).backgroundColor,
           edge: getComputedStyle(document.getElementById('Ea')).borderTopColor,
-          viewport: [window.innerWidth, window.innerHeight],
+          viewport: [document.documentElement.clientWidth, window.innerHeight, window.innerWidth],
         };
       });
-      // As the page's CSS has it, from the viewport the engine gives (100vw, 100vh),
-      // to within the width of a scroll bar; every control then in its place at
-      // the scale the form has.
-      const [vw, vh] = geometry.viewport;
-      const wanted = Math.max(1, Math.min((vw - 16) / 684, (vh - 16) / 375));
+      // As the page's CSS has it, from the page's width and the viewport's height,
+      // less the choice of pace and the cue below the form (504 design pixels in
+      // all, and 32 px); every control then in its place at the scale the form has,
+      // where touch is likely (up to 1366 px) boxes and buttons at least 44 px high
+      // about their designed middle.
+      const [cw, vh, vw] = geometry.viewport;
+      const wanted = Math.min((cw - 16) / 684, Math.max(1, (vh - 32) / 504));
       const scale = geometry.form[0] / 684;
       assert.ok(Math.abs(scale / wanted - 1) < 0.02, `the form at ${scale} of its size, not ${wanted}`);
-      const near = (got, want) =>
-        got.forEach((v, i) => assert.ok(Math.abs(v - want[i] * scale) < 1.5, `${got} against ${want} × ${scale}`));
-      near(geometry.form, [684, 375]);
+      assert.ok(Math.abs(geometry.form[1] - 375 * scale) < 1.5, `the form ${geometry.form} at ${scale}`);
+      const near = (got, [x, y, w, h]) => {
+        const tall = vw <= 1366 ? Math.max(44, h * scale) : h * scale;
+        const want = [x * scale, (y + h / 2) * scale - tall / 2, w * scale, tall];
+        got.forEach((v, i) => assert.ok(Math.abs(v - want[i]) < 1.5, `${got} against ${want} (× ${scale})`));
+      };
       near(geometry.Ea, [240, 128, 121, 32]);
       near(geometry.Button1, [216, 176, 75, 25]);
       near(geometry.Eungefaehr, [144, 280, 329, 32]);

@@ -164,7 +164,9 @@ const ended = (child) =>
 
 // WebKitWebDriver on a free port, the browsers it starts on a display of their
 // own; `env` is added to the environment of both (the language, for one).
-export async function startWebKitDriver({ env = {} } = {}) {
+// classicScrollbars: scroll bars that take room from the page, as GTK draws them
+// where overlay scrolling is off.
+export async function startWebKitDriver({ env = {}, classicScrollbars = false } = {}) {
   const { display, xvfb } = await startXvfb();
   const port = await freePort();
   // MiniBrowser's settings and caches in a folder of their own; its toolbar's
@@ -176,6 +178,9 @@ export async function startWebKitDriver({ env = {} } = {}) {
     join(home, 'gtk-3.0', 'gtk.css'),
     'button, entry, image { min-width: 0; min-height: 0; padding: 0; margin: 0; border-width: 0; font-size: 2px; }\n',
   );
+  if (classicScrollbars) {
+    writeFileSync(join(home, 'gtk-3.0', 'settings.ini'), '[Settings]\ngtk-overlay-scrolling = false\n');
+  }
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
     env: {
       ...process.env,
