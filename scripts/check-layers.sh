@@ -7,7 +7,7 @@
 #   (series/CMakeLists.txt), in every file and every header it opens;
 #   nothing of series/ includes Qt or a file of the tree outside series/ (ui/,
 #   cli/, web/, harmonic/, ...): the core knows nothing of its views.
-# Exit status 0: no such include; 1: one or more, each named; 2: nothing to check.
+# Exit status 0: no such include; 1: one or more, each named; 2: nothing checked.
 #   scripts/check-layers.sh [BUILD [FILE...]]    FILE...: only these files of series/
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
