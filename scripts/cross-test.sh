@@ -8,10 +8,11 @@
 #   riscv64  64-bit RISC-V
 # Each machine's preset chooses its tests by label (CMakePresets.json,
 # docs/testing.md), and its build registers and builds only those: the kernels and
-# reihe-cli's outputs against the native build/cli/reihe-cli (tests/cli/native_compare_test.sh: the golden test's runs and
-# more) everywhere, the step where there is no __int128 or the bytes run the other
-# way, the locale's test on big-endian s390x; aarch64 runs the rest of the core, the
-# command line and the golden test too. No machine runs the tests labelled slow
+# reihe-cli's outputs against the native build/cli/reihe-cli
+# (tests/cli/native_compare_test.sh: the golden test's runs and more) everywhere,
+# the step where there is no __int128 or the bytes run the other way, the locale's
+# test on big-endian s390x; aarch64 runs the rest of the core, the command line and
+# the golden test too. No machine runs the tests labelled slow
 # (seconds natively, about 100 times that under the emulator), nor aarch64 the
 # comparisons with the plain loop (plain_loop): those run natively only.
 set -euo pipefail
