@@ -1,11 +1,11 @@
 # Every C and C++ compile through ccache where it is installed (Debian's ccache),
 # unless a launcher is chosen already (CMAKE_CXX_COMPILER_LAUNCHER, also from the
-# environment). Its cache is ccache's own, ~/.cache/ccache, kept between builds
+# environment; empty for none). Its cache is ccache's own, ~/.cache/ccache, kept between builds
 # and shared by every build of this machine: paths below the source folder are
 # hashed relative to it (base_dir), and the build folder is not hashed, so a clone
 # in another folder, or another build folder, finds what one has compiled. (The
 # debug information of such an object names the folder it was first compiled in.)
-if(CMAKE_CXX_COMPILER_LAUNCHER OR CMAKE_C_COMPILER_LAUNCHER)
+if(DEFINED CMAKE_CXX_COMPILER_LAUNCHER OR DEFINED CMAKE_C_COMPILER_LAUNCHER)
   return()
 endif()
 find_program(REIHE_CCACHE ccache)
