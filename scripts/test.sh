@@ -9,13 +9,25 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# The stages' times, also when one fails.
 times=()
 stage() {  # NAME COMMAND...
   local name=$1 from=$SECONDS
   shift
+  times+=("$(printf '%5s    %s' ... "$name")")
   "$@"
-  times+=("$(printf '%5d s  %s' $((SECONDS - from)) "$name")")
+  times[-1]=$(printf '%5d s  %s' $((SECONDS - from)) "$name")
 }
+show_times() {
+  local status=$?
+  if ((status == 0)); then
+    echo "test.sh: every stage passed, in $SECONDS s:"
+  else
+    echo "test.sh: failed (status $status) after $SECONDS s, in the last stage:"
+  fi
+  printf '%s\n' "${times[@]}"
+}
+trap show_times EXIT
 stage install scripts/install-deps.sh
 stage format scripts/check-format.sh
 stage "release build" scripts/build.sh
@@ -35,6 +47,3 @@ stage "web page" scripts/test-web.sh
 stage "other machines" scripts/cross-test.sh
 
 stage fuzzers scripts/fuzz.sh
-
-echo "test.sh: every stage passed, in $SECONDS s:"
-printf '%s\n' "${times[@]}"
