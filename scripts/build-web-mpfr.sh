@@ -3,7 +3,11 @@
 # source packages gmp and mpfr4: MPFR on GMP's mini-gmp, static, into
 # BUILD/deps/prefix (include/mpfr.h, include/gmp.h, lib/libmpfr.a, lib/libgmp.a).
 #   scripts/build-web-mpfr.sh [BUILD]      BUILD defaults to the repository's build-web
-# Does nothing when the prefix already holds the libraries.
+# Does nothing when the prefix already holds the libraries. A build is kept
+# outside the tree, in ~/.cache/gelvante-reihe/web-mpfr/ (XDG_CACHE_HOME), under the
+# Debian versions of gmp, mpfr4 and emscripten (the installed ones, whose sources it
+# fetches) and this script's own hash: another clone, or the next run of a fresh
+# one, copies it from there in place of minutes of building.
 #
 # mini-gmp in place of the whole of GMP: one C file, so no GMP build, a smaller
 # module, and all that harmonic/ needs. Its limbs are made 64 bits wide (its
@@ -36,9 +40,30 @@ quiet() {
   fi
 }
 
-if [[ -f $prefix/lib/libmpfr.a && -f $prefix/lib/libgmp.a &&
-      -f $prefix/include/mpfr.h && -f $prefix/include/gmp.h ]]; then
+complete() {  # PREFIX
+  [[ -f $1/lib/libmpfr.a && -f $1/lib/libgmp.a && -f $1/include/mpfr.h && -f $1/include/gmp.h ]]
+}
+if complete "$prefix"; then
   echo "MPFR for the web page (on mini-gmp) is in $prefix"
+  exit 0
+fi
+
+# The source versions of the installed packages: the ones fetched below.
+source_version() {  # BINARY-PACKAGE
+  dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null ||
+    fail "$1 is not installed (scripts/install-deps.sh installs it)"
+}
+gmp_version=$(source_version libgmp-dev)
+mpfr_version=$(source_version libmpfr-dev)
+emscripten_version=$(dpkg-query -W -f='${Version}' emscripten 2>/dev/null || echo none)
+recipe=$(sha256sum "$0" | cut -c1-12)
+key="gmp_${gmp_version}-mpfr4_${mpfr_version}-emscripten_${emscripten_version}-${recipe}"
+kept=${XDG_CACHE_HOME:-$HOME/.cache}/gelvante-reihe/web-mpfr/${key//[:~]/_}
+if complete "$kept"; then
+  mkdir -p "$deps"
+  rm -rf "$prefix"
+  cp -a "$kept" "$prefix"
+  echo "MPFR for the web page (on mini-gmp) copied to $prefix from $kept"
   exit 0
 fi
 
@@ -112,7 +137,7 @@ if [[ ! -f $src/.fetched ]]; then
   stage "fetching the sources of gmp and mpfr4 (apt-get source)"
   rm -rf "$src"
   mkdir -p "$src"
-  (cd "$src" && quiet apt-source.log apt-get source -qq gmp mpfr4)
+  (cd "$src" && quiet apt-source.log apt-get source -qq "gmp=$gmp_version" "mpfr4=$mpfr_version")
   touch "$src/.fetched"
 fi
 
@@ -169,4 +194,10 @@ EOF
 # Last, as the sign that the prefix is complete.
 emar rcs "$lib/libgmp.a" "$work/mini-gmp.o"
 
-echo "MPFR for the web page (on mini-gmp) is in $prefix"
+# Kept for the next build: copied whole, then moved into place.
+mkdir -p "$(dirname "$kept")"
+rm -rf "$kept.new.$$"
+cp -a "$prefix" "$kept.new.$$"
+rm -rf "$kept"
+mv "$kept.new.$$" "$kept"
+echo "MPFR for the web page (on mini-gmp) is in $prefix, and kept in $kept"
