@@ -125,6 +125,9 @@ checked=0
 pids=()
 while IFS=$'\t' read -r directory file command; do
   [[ $file == "$root"/series/* ]] || continue
+  # The core as its own library builds it: a test that compiles a file of the core
+  # again (the kernel sets over emulated intrinsics) adds the tests' includes.
+  [[ $directory == "$build"/series ]] || continue
   ((${#only[@]} == 0)) || [[ -v only[${file#"$root"/}] ]] || continue
   checked=$((checked + 1))
   mkdir "$tmp/$checked"

@@ -24,7 +24,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tree/scripts" "$work/build"
 cp -a "$root/series" "$root/ui" "$work/tree/"
 cp "$root/scripts/check-layers.sh" "$work/tree/scripts/"
-sed "s|$root/|$work/tree/|g; s|$build|$work/build|g" "$build/compile_commands.json" >"$work/build/compile_commands.json"
+# The build folder first: it may lie inside the tree.
+sed "s|$build|$work/build|g; s|$root/|$work/tree/|g" "$build/compile_commands.json" >"$work/build/compile_commands.json"
 sed -n 's/^ *"directory": "\(.*\)",\{0,1\}$/\1/p' "$work/build/compile_commands.json" |
   sort -u | while read -r directory; do mkdir -p "$directory"; done
 
