@@ -1,11 +1,19 @@
 // The core, fetched and compiled once for all the page's workers. A download that
 // stalls (nothing arrives for `stallMs`) counts as failed, as does any answer but
-// the whole file; after a failure the next caller tries again.
-export function coreLoader(url, { stallMs = 8000, fetch = globalThis.fetch, compile = (b) => WebAssembly.compile(b) } = {}) {
+// the whole file; after a failure the next caller tries again. onBytes(bytes)
+// sees each whole download (the service worker keeps it).
+export function coreLoader(
+  url,
+  { stallMs = 8000, fetch = globalThis.fetch, compile = (b) => WebAssembly.compile(b), onBytes = () => {} } = {},
+) {
   let compiled = null;
   return () => {
     compiled ??= download(url, stallMs, fetch)
-      .then(compile)
+      .then((bytes) => {
+        const module = compile(bytes);
+        onBytes(bytes);
+        return module;
+      })
       .catch((error) => {
         compiled = null;
         throw error;

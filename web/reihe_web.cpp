@@ -10,7 +10,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #if REIHE_WEB_MEANING
 #include "harmonic/meaning_in_german.h"
@@ -49,8 +48,8 @@ EM_JS(void, postErrorBox, (const char* text), { Module.onError(UTF8ToString(text
 EM_JS(void, postMeaning, (const char* text, const char* svg, const char* k, const char* table),
       { Module.onMeaning(UTF8ToString(text), UTF8ToString(svg), UTF8ToString(k),
                          UTF8ToString(table)); });
-EM_JS(void, postDone, (int ended, const char* finishingN, const char* reachedN),
-      { Module.onDone(ended != 0, UTF8ToString(finishingN), UTF8ToString(reachedN)); });
+EM_JS(void, postDone, (int ended, int frozen, const char* finishingN, const char* reachedN),
+      { Module.onDone(ended != 0, frozen != 0, UTF8ToString(finishingN), UTF8ToString(reachedN)); });
 // clang-format on
 
 class PageRunView : public series::RunView {
@@ -108,7 +107,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheRun(const char* a, const char* separat
                                               int stepByStep) {
   PageRunView view(a, separator);
   bool stopRequested = false;
-  bool ended = false;  // finished, frozen or failed: its numbers mean something
+  bool ended = false;   // finished, frozen or failed: its numbers mean something
+  bool frozen = false;  // s stopped growing below a: a run step by step never ends
   std::uint64_t finishingN = 0;
   std::uint64_t reachedN = 0;  // the terms the run added, or stands for
   try {
@@ -119,39 +119,51 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheRun(const char* a, const char* separat
         end.outcome == series::RunOutcome::Finished || end.outcome == series::RunOutcome::Frozen;
     if (ended) reachedN = end.last.n;  // 2^64 - 1 for a frozen run
     if (end.outcome == series::RunOutcome::Finished) finishingN = end.last.n;
+    frozen = end.outcome == series::RunOutcome::Frozen;
   } catch (const series::EOverflow& error) {
     ended = true;
     reachedN = error.n;
     view.post();
     postErrorBox(series::errorBoxText(error.what()).c_str());
   }
-  postDone(ended ? 1 : 0, finishingN != 0 ? std::to_string(finishingN).c_str() : "",
+  postDone(ended ? 1 : 0, frozen ? 1 : 0, finishingN != 0 ? std::to_string(finishingN).c_str() : "",
            reachedN != 0 ? std::to_string(reachedN).c_str() : "");
 }
 
-// Terms a second that the step-by-step run adds on this device: pieces of its
-// steps from n = 0 on, timed for at least 150 ms (reports aside, which cost well
-// under a percent). The browser compiles the module in tiers, the first ones
-// slower: the pace is the median of the pieces of the later half of that time.
-// What the page says a run at once would have taken step by step.
+// Terms a second that the step-by-step run adds on this device, for what the page
+// says a run at once would have taken step by step. The browser compiles the
+// module in tiers, the first ones slower, and a worker's clock may tick in whole
+// milliseconds: the summing first runs in short pieces for 100 ms, to reach its
+// last tier and a first guess, then in one piece of at least 200 ms sized from
+// that guess, twice; the faster of the two is the pace (a busy machine only ever
+// slows a piece down).
 extern "C" EMSCRIPTEN_KEEPALIVE double reihePace() {
-  constexpr std::uint64_t kPiece = 1 << 20;
-  constexpr double kAtLeastMs = 150;
-  const double start = emscripten_get_now();
-  std::vector<double> laterPieces;  // terms a second
+  constexpr std::uint64_t kWarmUpPiece = 1 << 20;
+  constexpr double kWarmUpMs = 100;
+  constexpr double kPieceMs = 200;
+  constexpr int kPiecesTimed = 2;
+  constexpr int kMostTries = 6;  // a guess too low is corrected by the next try
   series::RunPoint at;
-  for (double now = start; now - start < kAtLeastMs;) {
-    const double before = now;
-    at = series::addTermsUpTo(at, at.n + kPiece, std::numeric_limits<double>::infinity());
-    now = emscripten_get_now();
-    if (before - start >= kAtLeastMs / 2 && now > before) {
-      laterPieces.push_back(kPiece / ((now - before) / 1000));
+  const auto timedPiece = [&at](std::uint64_t terms) {
+    const double before = emscripten_get_now();
+    at = series::addTermsUpTo(at, at.n + terms, std::numeric_limits<double>::infinity());
+    return emscripten_get_now() - before;
+  };
+  const double start = emscripten_get_now();
+  while (emscripten_get_now() - start < kWarmUpMs) timedPiece(kWarmUpPiece);
+  double pace = static_cast<double>(at.n) / (std::max(emscripten_get_now() - start, 1.0) / 1000);
+  double fastest = 0;
+  for (int timed = 0, tries = 0; timed < kPiecesTimed && tries < kMostTries; ++tries) {
+    // A quarter more than the guess needs, so that a piece rarely falls short.
+    const auto terms = static_cast<std::uint64_t>(pace * 1.25 * kPieceMs / 1000) + kWarmUpPiece;
+    const double ms = timedPiece(terms);
+    pace = static_cast<double>(terms) / (std::max(ms, 1.0) / 1000);
+    if (ms >= kPieceMs) {
+      fastest = std::max(fastest, pace);
+      ++timed;
     }
   }
-  if (laterPieces.empty()) return static_cast<double>(at.n) / (kAtLeastMs / 1000);
-  std::nth_element(laterPieces.begin(), laterPieces.begin() + laterPieces.size() / 2,
-                   laterPieces.end());
-  return laterPieces[laterPieces.size() / 2];
+  return fastest > 0 ? fastest : pace;
 }
 
 #if REIHE_WEB_MEANING

@@ -437,9 +437,9 @@ export async function startBrowser(site, engine = chosenEngine()) {
     const session =
       engine === 'webkit' ? await startWebKit(server, url) : await startPuppeteer(engine, server, url);
     // A bad network from now on: 'hang', an HTTP status, or null for none; for
-    // every file, or only for the one at `path`.
-    session.setNetworkTrouble = (kind, path = null) => {
-      trouble = (url) => (path === null || new URL(url, 'http://x').pathname === path ? kind : null);
+    // every file, or only for those named `file` (in whichever build's folder).
+    session.setNetworkTrouble = (kind, file = null) => {
+      trouble = (url) => (file === null || new URL(url, 'http://x').pathname.split('/').pop() === file ? kind : null);
     };
     const close = session.close;
     session.close = async () => {
@@ -458,6 +458,19 @@ export async function startBrowser(site, engine = chosenEngine()) {
 //   query   added to the page's address
 //   width   of the viewport, 600 high
 export const openPage = (session, options) => session.openPage(options);
+
+// Run in the page: one click on "Rechne" to the box that ends the run, in ms.
+export const clickToBox = () =>
+  new Promise((done) => {
+    const box = document.getElementById('messageBox');
+    const start = performance.now();
+    new MutationObserver((_, observer) => {
+      if (!box.open) return;
+      observer.disconnect();
+      done(performance.now() - start);
+    }).observe(box, { attributes: true });
+    document.getElementById('Button1').click();
+  });
 
 // The same as the page's methods, for short calls.
 export const typeA = (page, text) => page.typeA(text);
