@@ -4,7 +4,7 @@
 // sees each whole download (the service worker keeps it).
 export function coreLoader(
   url,
-  { stallMs = 8000, fetch = globalThis.fetch, compile = (b) => WebAssembly.compile(b), onBytes = () => {} } = {},
+  { stallMs = 6000, fetch = globalThis.fetch, compile = (b) => WebAssembly.compile(b), onBytes = () => {} } = {},
 ) {
   let compiled = null;
   return () => {

@@ -22,7 +22,8 @@ const texts = {
 
 // This build's own files stand in a folder of its own, beside index.html (the
 // build names it): the page, its workers and its core are always of one build,
-// whatever a server holds by now. The folder's name is the build's.
+// whatever a server holds by now. The folder's name is the build's (<html
+// data-build>).
 const here = (file) => new URL(file, import.meta.url).href;
 const build = new URL('.', import.meta.url).pathname.split('/').at(-2);
 
@@ -44,10 +45,24 @@ let onPace = null;
 // data-core> says which. Compiled once for every worker; both share one glue.
 const core = coreFile(location.search);
 document.documentElement.dataset.core = core;
+document.documentElement.dataset.build = build;
 const coreUrl = here(core);
 const compiledCore = coreLoader(coreUrl, { onBytes: keepOffline });
-const newWorker = (handlers) =>
-  startCoreWorker({ spawn: () => new Worker(here('run_worker.js')), core: compiledCore, ...handlers });
+// After a worker that could not start, the next asks for its scripts under a
+// query of its own: a browser may hold a new request back behind one for the same
+// address that still hangs. (The service worker's caches ignore the query.)
+let failedStarts = 0;
+const workerScript = () => here(failedStarts ? `run_worker.js?retry=${failedStarts}` : 'run_worker.js');
+const newWorker = ({ onFailure, ...handlers }) =>
+  startCoreWorker({
+    spawn: () => new Worker(workerScript()),
+    core: compiledCore,
+    onFailure: (state, why) => {
+      if (state === FAILED_TO_START) ++failedStarts;
+      onFailure(state, why);
+    },
+    ...handlers,
+  });
 
 // Until the core is ready, the page says so (after a moment, so that a fast start
 // shows nothing).

@@ -22,8 +22,9 @@
 //                            it cut; table: the picture's values, a line a point)
 //   {kind: 'failed', text}   the core could not be started or broke off
 // "Stop" ends the worker itself; the page starts a new one. The glue beside this
-// script is of its build, as is the core the page hands over.
-importScripts('reihe.js');
+// script is of its build, as is the core the page hands over; asked for with this
+// script's query (a retry's).
+importScripts(`reihe.js${self.location.search}`);
 postMessage({ kind: 'alive' });
 
 // When the run being computed began, for the time a run at once took.

@@ -71,13 +71,15 @@ export function noneMatchHits(header, tag) {
 // Resolves with the server once it listens on 127.0.0.1:port (0: any free port).
 // A file that cannot be read is answered with 500; the server goes on.
 // For the tests of a bad network, trouble(url) may say how to fail a request for
-// now: 'hang' (never answer) or an HTTP status; null serves as usual.
+// now: 'hang' (never answer), 'slow' (answer after two seconds) or an HTTP status;
+// null serves as usual.
 export async function serve(folder, port, { trouble = () => null } = {}) {
   const root = await realpath(resolve(folder));
   const server = createServer(async (request, response) => {
     const failing = trouble(request.url);
     if (failing === 'hang') return;
-    if (failing !== null) {
+    if (failing === 'slow') await new Promise((later) => setTimeout(later, 2000));
+    else if (failing !== null) {
       answer(response, failing, 'Unavailable');
       return;
     }

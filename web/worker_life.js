@@ -31,7 +31,7 @@ export function startCoreWorker({
   core,
   onMessage,
   onFailure,
-  startTimeoutMs = 8000,
+  startTimeoutMs = 6000,
   timers = globalThis,
 }) {
   let settle;
