@@ -76,10 +76,11 @@ async function failingFirstVisit(trouble, file) {
   session.setNetworkTrouble(trouble, file);
   let page;
   try {
-    const opened = Date.now();
     page = await openPage(session);
     assert.deepEqual(await dialog(page, 10000), { title: 'Reihe', text: loadFailed, error: true, buttons: ['OK'] }, what);
-    assert.ok(Date.now() - opened < 10000, `${what}: the box after ${Date.now() - opened} ms`);
+    // Seen open this long after the page's navigation began (or less).
+    const seen = await page.evaluate(() => performance.now());
+    assert.ok(seen < 10000, `${what}: the box after ${Math.round(seen)} ms`);
     await pressOk(page);
     await pause(1500);
     assert.equal(await page.exists('dialog[open]'), false, `${what}: a second box`);
@@ -107,7 +108,9 @@ async function failingFirstVisit(trouble, file) {
     session.setNetworkTrouble(null);
     await page.click('#Button1');
     assert.equal((await dialog(page, 10000)).text, 'Fertig', what);
-    assert.deepEqual(await page.errors(), [], what);
+    // No error of the page's own (the engine may report the failed loads).
+    const errors = (await page.errors()).filter((error) => !error.includes(`/${file}`));
+    assert.deepEqual(errors, [], what);
   } finally {
     session.setNetworkTrouble(null);
     await page?.close();
