@@ -48,7 +48,7 @@ async function fileFor(root, url) {
 
 // Whether the request's Accept-Encoding takes gzip: named with a weight above 0,
 // or not named while "*" has one ("gzip;q=0" refuses it).
-export function acceptsGzip(header = '') {
+function acceptsGzip(header = '') {
   const weights = new Map();
   for (const part of header.split(',')) {
     const [coding, ...parameters] = part.split(';').map((field) => field.trim().toLowerCase());
@@ -61,7 +61,7 @@ export function acceptsGzip(header = '') {
 
 // Whether If-None-Match names the representation tagged `tag`: "*", or a list of
 // tags of which one matches it weakly (W/"x" and "x" are the same tag here).
-export function noneMatchHits(header, tag) {
+function noneMatchHits(header, tag) {
   if (header === undefined) return false;
   if (header.trim() === '*') return true;
   const opaque = (t) => t.trim().replace(/^W\//, '');
