@@ -133,16 +133,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheRun(const char* a, const char* separat
 // Terms a second that the step-by-step run adds on this device, for what the page
 // says a run at once would have taken step by step. The browser compiles the
 // module in tiers, the first ones slower, and a worker's clock may tick in whole
-// milliseconds: the summing first runs in short pieces for 100 ms, to reach its
+// milliseconds: the summing first runs in short pieces for 150 ms, to reach its
 // last tier and a first guess, then in one piece of at least 200 ms sized from
-// that guess, twice; the faster of the two is the pace (a busy machine only ever
+// that guess, three times; the fastest is the pace (a busy machine only ever
 // slows a piece down).
 extern "C" EMSCRIPTEN_KEEPALIVE double reihePace() {
   constexpr std::uint64_t kWarmUpPiece = 1 << 20;
-  constexpr double kWarmUpMs = 100;
+  constexpr double kWarmUpMs = 150;
   constexpr double kPieceMs = 200;
-  constexpr int kPiecesTimed = 2;
-  constexpr int kMostTries = 6;  // a guess too low is corrected by the next try
+  constexpr int kPiecesTimed = 3;
+  constexpr int kMostTries = 8;  // a guess too low is corrected by the next try
   series::RunPoint at;
   const auto timedPiece = [&at](std::uint64_t terms) {
     const double before = emscripten_get_now();
