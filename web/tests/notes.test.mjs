@@ -37,8 +37,11 @@ test('the pace of the note after a run at once: the same, within a quarter, on f
     const page = await openPage(session, { query: '?sofort' });
     assert.equal((await run(page, '21')).text, 'Fertig');
     await pressOk(page);
-    assert.match(await note(page), /Schritt für Schritt bräuchte dieses Gerät für diese 740\u00a0461\u00a0601 Glieder etwa /);
-    paces.push((await page.posts()).find((post) => post.kind === 'pace').termsPerSecond);
+    const said = await note(page);
+    assert.match(said, /Schritt für Schritt bräuchte dieses Gerät für diese 740\u00a0461\u00a0601 Glieder etwa /);
+    // The pace as the note gives it, to two significant digits.
+    const [, millions] = /\(gemessen: ([\d\u00a0.]+) Millionen Glieder je Sekunde\)\.$/.exec(said);
+    paces.push(Number(millions.replace(/\u00a0/g, '')) * 1e6);
     await page.close();
   }
   const median = [...paces].sort((x, y) => x - y)[2];
