@@ -22,12 +22,18 @@ async function foreseen(session) {
   await typeA(page, a);
   await page.click('#Button1');
   await dialog(page);
-  await page.waitFor(() => !document.getElementById('paceNote').hidden, { timeout: 60000 });
+  const note = await page.waitFor(() => {
+    const shown = document.getElementById('paceNote');
+    return !shown.hidden && shown.textContent;
+  }, { timeout: 60000 });
   const posts = await page.posts();
   await page.close();
-  const { termsPerSecond } = posts.find((post) => post.kind === 'pace');
-  const { reached } = posts.find((post) => post.kind === 'done');
-  return { termsPerSecond, seconds: Number(reached) / termsPerSecond };
+  // The pace as measured, or (where the recording missed it) as the note gives it.
+  const termsPerSecond =
+    posts.find((post) => post.kind === 'pace')?.termsPerSecond ??
+    Number(/gemessen: ([\d\u00a0.]+) Millionen/.exec(note)[1].replace(/\u00a0/g, '')) * 1e6;
+  const reached = Number(/diese ([\d\u00a0]+) Glieder/.exec(note)[1].replace(/\u00a0/g, ''));
+  return { termsPerSecond, seconds: reached / termsPerSecond };
 }
 
 async function stepByStep(session) {
