@@ -2,6 +2,8 @@
 // window runs), or at once, the same numbers computed exactly ahead. The choice
 // is remembered across visits; "?schrittweise" or "?sofort" chooses for one visit.
 // After a run at once, a note says what was done instead of adding the terms.
+import { grouped } from './digit_groups.js';
+
 export const STEP_BY_STEP = 'schrittweise';
 export const AT_ONCE = 'sofort';
 
@@ -24,11 +26,6 @@ export function rememberPace(pace, storage) {
   } catch {
     // not remembered, still chosen for this visit
   }
-}
-
-// Digit groups of three, joined by no-break spaces: "264 290 674 461 520".
-export function grouped(digits) {
-  return digits.replace(/\B(?=(\d{3})+(?!\d))/g, '\u00a0');
 }
 
 // x > 0 to two significant digits, as a German reader writes it: "5,5", "10", "1 900".
@@ -58,14 +55,18 @@ export function germanDuration(seconds, separator = ',') {
 }
 
 // What a run at once did: its time, and what adding the `reached` terms (a
-// decimal text) one by one would take at this device's measured pace.
-export function atOnceNote({ ms, reached, termsPerSecond, separator }) {
+// decimal text) one by one would take at this device's measured pace; for a run
+// that is `frozen` (s stops growing below a), that step by step it never ends.
+export function atOnceNote({ ms, reached, frozen = false, termsPerSecond, separator }) {
   const time = ms < 1 ? 'weniger als 1 ms' : `${grouped(String(Math.round(ms)))} ms`;
+  const done = `Sofort berechnet in ${time}, ohne die Glieder einzeln zu addieren. `;
+  if (frozen) {
+    return `${done}Schritt für Schritt würde diese Rechnung nie fertig: s wächst ab einem n nicht mehr und überschreitet a nie.`;
+  }
   const seconds = Number(BigInt(reached)) / termsPerSecond;
   const pace = roughly(termsPerSecond / 1e6, separator);
   return (
-    `Sofort berechnet in ${time}, ohne die Glieder einzeln zu addieren. ` +
-    `Schritt für Schritt bräuchte dieses Gerät für diese ${grouped(reached)} Glieder ` +
+    `${done}Schritt für Schritt bräuchte dieses Gerät für diese ${grouped(reached)} Glieder ` +
     `${germanDuration(seconds, separator)} (gemessen: ${pace} Millionen Glieder je Sekunde).`
   );
 }

@@ -3,7 +3,10 @@
 import { coreFile } from './core_choice.js';
 import { decimalSeparator } from './decimal_separator.js';
 import { afterTheBoxes, showError, showMessage } from './dialogs.js';
-import { AT_ONCE, atOnceNote, chosenPace, grouped, rememberPace } from './pace.js';
+import { grouped, unbroken } from './digit_groups.js';
+import { coreLoader } from './load_core.js';
+import { AT_ONCE, atOnceNote, chosenPace, rememberPace } from './pace.js';
+import { FAILED_TO_START, READY, STARTING, startCoreWorker } from './worker_life.js';
 
 const field = (id) => document.getElementById(id);
 const Ea = field('Ea');
@@ -13,9 +16,16 @@ const boxes = { Ea, En: field('En'), Es: field('Es'), Eungefaehr: field('Eungefa
 
 const texts = {
   loadFailed: 'Das Rechenwerk der Seite konnte nicht geladen werden. Bitte die Seite neu laden.',
-  runFailed: 'Die Rechnung ist mit einem Fehler abgebrochen.',
+  runFailed: 'Die Rechnung ist mit einem Fehler abgebrochen. Bitte noch einmal „Rechne“ drücken.',
   meaningFailed: 'Was die Zahlen bedeuten, konnte hier nicht berechnet werden.',
 };
+
+// This build's own files stand in a folder of its own, beside index.html (the
+// build names it): the page, its workers and its core are always of one build,
+// whatever a server holds by now. The folder's name is the build's (<html
+// data-build>).
+const here = (file) => new URL(file, import.meta.url).href;
+const build = new URL('.', import.meta.url).pathname.split('/').at(-2);
 
 // The pace below the form: step by step unless chosen otherwise.
 const paceChoices = [...document.querySelectorAll('input[name="pace"]')];
@@ -28,46 +38,66 @@ for (const choice of paceChoices) {
 const stepByStepChosen = () => paceChoices.find((choice) => choice.checked)?.value !== AT_ONCE;
 // This device's pace step by step, measured once, when a run at once first needs it.
 let termsPerSecond = null;
+let onPace = null;
 
-// The core, compiled once for every worker: one download of reihe.wasm a version
-// (the service worker keeps it), or of reihe-nosimd.wasm where the engine has no
-// 128-bit vectors or "?ohne-simd" asks for it; <html data-core> says which. Both
-// share one glue, reihe.js. A failed load is tried again at the next run.
+// The core, decided before anything is fetched: reihe.wasm, or reihe-nosimd.wasm
+// where the engine has no 128-bit vectors or "?ohne-simd" asks for it; <html
+// data-core> says which. Compiled once for every worker; both share one glue.
 const core = coreFile(location.search);
 document.documentElement.dataset.core = core;
-let compiled = null;
-function compiledCore() {
-  compiled ??= fetch(core)
-    .then((response) => {
-      if (!response.ok) throw new Error(`${core}: ${response.status}`);
-      return response.arrayBuffer();
-    })
-    .then((bytes) => WebAssembly.compile(bytes))
-    .catch((error) => {
-      compiled = null;
-      throw error;
-    });
-  return compiled;
+document.documentElement.dataset.build = build;
+const coreUrl = here(core);
+const compiledCore = coreLoader(coreUrl, { onBytes: keepOffline });
+// After a worker that could not start, the next asks for its scripts under a
+// query of its own: a browser may hold a new request back behind one for the same
+// address that still hangs. (The service worker's caches ignore the query.)
+let failedStarts = 0;
+const workerScript = () => here(failedStarts ? `run_worker.js?retry=${failedStarts}` : 'run_worker.js');
+const newWorker = ({ onFailure, ...handlers }) =>
+  startCoreWorker({
+    spawn: () => new Worker(workerScript()),
+    core: compiledCore,
+    onFailure: (state, why) => {
+      if (state === FAILED_TO_START) ++failedStarts;
+      onFailure(state, why);
+    },
+    ...handlers,
+  });
+
+// Until the core is ready, the page says so (after a moment, so that a fast start
+// shows nothing).
+const coreLoading = field('coreLoading');
+function sayLoading(w, at = 300) {
+  const timer = setTimeout(() => {
+    if (w === worker && w.state === STARTING) coreLoading.hidden = false;
+  }, at);
+  w.ready.then(() => {
+    clearTimeout(timer);
+    if (w === worker) coreLoading.hidden = true;
+  });
 }
 
-function newWorker(onFailure) {
-  const w = new Worker('run_worker.js');
-  compiledCore().then(
-    (module) => w.postMessage({ kind: 'load', module }),
-    () => onFailure(texts.loadFailed),
-  );
-  // What broke in the worker outside the core's own error box.
-  w.onerror = (event) => {
-    event.preventDefault();
-    onFailure(texts.runFailed);
-  };
-  return w;
-}
-
-// A worker waits for each run; a stopped one is replaced at once, so that the
-// next run starts as fast as the first.
+// The worker of the runs: started with the page and after each "Stop", so that a
+// run starts at once; after a failure only by the next "Rechne".
 let worker = null;
 let running = false;
+let run = null; // the run being shown: its a, separator and pace
+let outcome = ''; // the text of the box that ended it
+
+function startWorker() {
+  const w = newWorker({
+    onMessage: (data) => runMessage(w, data),
+    onFailure: (state, why) => {
+      console.warn(`the core's worker ${state}: ${why}`);
+      if (w !== worker) return;
+      running = false;
+      showError(state === FAILED_TO_START ? texts.loadFailed : texts.runFailed);
+    },
+  });
+  worker = w;
+  sayLoading(w);
+  return w;
+}
 
 // After the boxes of a run are closed, one sentence for screen readers.
 const announcement = field('announcement');
@@ -77,74 +107,56 @@ function announce(sentence) {
   });
 }
 
-function outcomeSentence(outcome) {
-  const said = outcome.replace(/[.!]$/, '');
+// The outcome, with the run's n and s where it has any: a rejected a has none,
+// whatever the boxes still show of the run before.
+function outcomeSentence(text, withNumbers) {
+  const said = text.replace(/[.!]$/, '');
   const n = boxes.En.value.trim();
   const s = boxes.Es.value.trim();
-  return n === '' ? `${said}.` : `${said}. n = ${n}, s = ${s}.`;
+  return withNumbers && n !== '' ? `${said}. n = ${n}, s = ${s}.` : `${said}.`;
 }
 
-function runFailed(w, text) {
-  if (w !== worker) return;
-  if (text === texts.loadFailed) {
-    w.loadFailed = true; // the next "Rechne" tries again
-    if (!running) return;
-  } else {
-    w.terminate();
-    worker = startWorker();
+function runMessage(w, data) {
+  switch (data.kind) {
+    case 'boxes':
+      for (const [name, value] of Object.entries(data.boxes)) {
+        if (value !== null) boxes[name].value = value;
+      }
+      break;
+    case 'message':
+      outcome = data.text;
+      showMessage(data.text);
+      break;
+    case 'error':
+      outcome = data.text;
+      showError(data.text);
+      break;
+    case 'done':
+      running = false;
+      announce(outcomeSentence(outcome, data.ended));
+      if (data.ended) explain(run, data.n);
+      if (data.ended && !run.stepByStep && data.reached) noteAtOnce(w, data);
+      break;
+    case 'pace':
+      termsPerSecond = data.termsPerSecond;
+      onPace?.();
+      break;
   }
-  running = false;
-  showError(text);
-}
-
-function startWorker() {
-  const w = newWorker((text) => runFailed(w, text));
-  w.onmessage = ({ data }) => {
-    if (w !== worker) return; // from a worker already stopped
-    switch (data.kind) {
-      case 'boxes':
-        for (const [name, value] of Object.entries(data.boxes)) {
-          if (value !== null) boxes[name].value = value;
-        }
-        break;
-      case 'message':
-        showMessage(data.text);
-        announce(outcomeSentence(data.text));
-        break;
-      case 'error':
-        showError(data.text);
-        announce(outcomeSentence(data.text));
-        break;
-      case 'done':
-        running = false;
-        if (data.ended) explain(w.run, data.n);
-        if (data.ended && !w.run.stepByStep && data.reached) {
-          noteAtOnce(w, { ms: data.ms, reached: data.reached });
-        }
-        break;
-      case 'pace':
-        termsPerSecond = data.termsPerSecond;
-        w.onPace?.();
-        break;
-      case 'failed':
-        runFailed(w, texts.runFailed);
-        break;
-    }
-  };
-  return w;
 }
 
 // After a run at once: what was done instead of adding the terms.
-function noteAtOnce(w, run) {
+function noteAtOnce(w, { ms, reached, frozen }) {
+  const shown = run;
   const show = () => {
-    if (w.run !== runShown) return; // a new run has begun
-    paceNote.textContent = atOnceNote({ ...run, termsPerSecond, separator: w.run.separator });
+    onPace = null;
+    if (run !== shown) return; // a new run has begun
+    paceNote.textContent = atOnceNote({ ms, reached, frozen, termsPerSecond, separator: shown.separator });
     paceNote.hidden = false;
   };
-  const runShown = w.run;
-  if (termsPerSecond !== null) return show();
-  w.onPace = show;
-  w.postMessage({ kind: 'pace' });
+  // A run that never ends needs no pace.
+  if (frozen || termsPerSecond !== null) return show();
+  onPace = show;
+  w.post({ kind: 'pace' });
 }
 
 // Below the form, after a run: what its numbers mean, and their picture. They
@@ -154,7 +166,7 @@ let plotUrl = null;
 let explainer = null;
 
 function endExplaining() {
-  explainer?.terminate();
+  explainer?.stop();
   explainer = null;
 }
 
@@ -162,24 +174,23 @@ function endExplaining() {
 // until the picture comes; the choice of pace above it is as wide).
 const pictureRoom = () => Math.floor(field('pace').getBoundingClientRect().width) - 2;
 
-function explain(run, n) {
+function explain(shown, n) {
   endExplaining();
-  const e = newWorker(() => failed());
-  const failed = () => {
-    if (e === explainer) showMeaning(texts.meaningFailed, null, '');
-    endExplaining();
-  };
+  const e = newWorker({
+    onMessage: (data) => {
+      if (data.kind !== 'meaning') return;
+      e.stop();
+      showMeaning(data.text, data.svg, data.k, data.table);
+    },
+    onFailure: () => {
+      if (e === explainer) showMeaning(texts.meaningFailed, null, '');
+    },
+  });
   explainer = e;
-  e.onmessage = ({ data }) => {
-    if (e !== explainer) return;
-    if (data.kind === 'meaning') showMeaning(data.text, data.svg, data.k, data.table);
-    if (data.kind === 'failed') failed();
-  };
-  e.postMessage({ kind: 'meaning', ...run, n, width: pictureRoom() });
+  e.ready.then((ready) => {
+    if (ready) e.post({ kind: 'meaning', a: shown.a, separator: shown.separator, n, width: pictureRoom() });
+  });
 }
-
-// Digit groups joined by no-break spaces, so that a number never breaks apart.
-const unbroken = (text) => text.replace(/(\d) (?=\d{3}(?!\d))/g, '$1\u00a0');
 
 // The picture's values, for readers who do not see it. Each cell carries its
 // column's name, which a narrow screen shows beside it.
@@ -222,20 +233,23 @@ function showMeaning(text, svg, k, table = '') {
   });
 }
 
-function Button1Click() {
+async function Button1Click() {
   // A click during a run starts no second run, as in the window.
   if (running) return;
   running = true;
-  if (worker.loadFailed) {
-    worker.terminate();
-    worker = startWorker();
-  }
   meaning.hidden = true;
   paceNote.hidden = true;
   announcement.textContent = '';
   endExplaining();
-  worker.run = { a: Ea.value, separator: decimalSeparator(), stepByStep: stepByStepChosen() };
-  worker.postMessage({ kind: 'run', ...worker.run });
+  // A worker that failed is tried once more; a click while the core still loads
+  // waits for it.
+  const w = worker.state === STARTING || worker.state === READY ? worker : startWorker();
+  if (w.state === STARTING) coreLoading.hidden = false;
+  const wanted = { a: Ea.value, separator: decimalSeparator(), stepByStep: stepByStepChosen() };
+  if (!(await w.ready) || w !== worker || !running) return; // failed (its box says so) or stopped
+  run = wanted;
+  outcome = '';
+  w.post({ kind: 'run', ...run });
 }
 
 function Button2Click() {
@@ -244,18 +258,40 @@ function Button2Click() {
   if (!running) return;
   // The run cannot be asked to stop from outside; its worker is ended instead.
   // The boxes keep the last report shown.
-  worker.terminate();
+  worker.stop();
   running = false;
-  worker = startWorker();
-  announce(outcomeSentence('Gestoppt'));
+  startWorker();
+  announce(outcomeSentence('Gestoppt', true));
 }
 
-worker = startWorker();
+startWorker();
 Button1.addEventListener('click', Button1Click);
 Button2.addEventListener('click', Button2Click);
 
-if ('serviceWorker' in navigator) {
-  navigator.serviceWorker.register('service_worker.js').catch(() => {
+// Offline: the service worker keeps this build's files, the core this browser
+// runs among them (the other one is never fetched), and each build's files while
+// a page of it is open. It asks each page which build it is.
+const offline = 'serviceWorker' in navigator ? navigator.serviceWorker : null;
+function keepOffline(bytes) {
+  // The download itself, so that a first visit fetches the core only once.
+  offline?.ready.then((registration) => registration.active?.postMessage({ kind: 'keep', url: coreUrl, bytes }));
+}
+
+// A new build that takes over while this page is open: this page goes on with its
+// own, and offers the new one.
+const newVersion = field('newVersion');
+newVersion.querySelector('button').addEventListener('click', () => location.reload());
+if (offline) {
+  let controlled = offline.controller !== null;
+  offline.addEventListener('controllerchange', () => {
+    if (controlled) newVersion.hidden = false;
+    controlled = true;
+  });
+  offline.addEventListener('message', (event) => {
+    if (event.data?.kind === 'which build') event.ports[0]?.postMessage(build);
+  });
+  offline.startMessages();
+  offline.register('service_worker.js').catch(() => {
     // Without it the page works as before, only not offline.
   });
 }

@@ -46,8 +46,8 @@ EM_JS(void, postErrorBox, (const char* text), { Module.onError(UTF8ToString(text
 EM_JS(void, postMeaning, (const char* text, const char* svg, const char* k, const char* table),
       { Module.onMeaning(UTF8ToString(text), UTF8ToString(svg), UTF8ToString(k),
                          UTF8ToString(table)); });
-EM_JS(void, postDone, (int ended, const char* finishingN, const char* reachedN),
-      { Module.onDone(ended != 0, UTF8ToString(finishingN), UTF8ToString(reachedN)); });
+EM_JS(void, postDone, (int ended, int frozen, const char* finishingN, const char* reachedN),
+      { Module.onDone(ended != 0, frozen != 0, UTF8ToString(finishingN), UTF8ToString(reachedN)); });
 // clang-format on
 
 class PageRunView : public series::RunView {
@@ -105,7 +105,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheRun(const char* a, const char* separat
                                               int stepByStep) {
   PageRunView view(a, separator);
   bool stopRequested = false;
-  bool ended = false;  // finished, frozen or failed: its numbers mean something
+  bool ended = false;   // finished, frozen or failed: its numbers mean something
+  bool frozen = false;  // s stopped growing below a: a run step by step never ends
   std::uint64_t finishingN = 0;
   std::uint64_t reachedN = 0;  // the terms the run added, or stands for
   try {
@@ -116,13 +117,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheRun(const char* a, const char* separat
         end.outcome == series::RunOutcome::Finished || end.outcome == series::RunOutcome::Frozen;
     if (ended) reachedN = end.last.n;  // 2^64 - 1 for a frozen run
     if (end.outcome == series::RunOutcome::Finished) finishingN = end.last.n;
+    frozen = end.outcome == series::RunOutcome::Frozen;
   } catch (const series::EOverflow& error) {
     ended = true;
     reachedN = error.n;
     view.post();
     postErrorBox(series::errorBoxText(error.what()).c_str());
   }
-  postDone(ended ? 1 : 0, finishingN != 0 ? std::to_string(finishingN).c_str() : "",
+  postDone(ended ? 1 : 0, frozen ? 1 : 0, finishingN != 0 ? std::to_string(finishingN).c_str() : "",
            reachedN != 0 ? std::to_string(reachedN).c_str() : "");
 }
 

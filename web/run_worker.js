@@ -7,20 +7,26 @@
 //                                             finishing n, "" for none; width: the
 //                                             picture's room on the page, in pixels)
 // and the worker answers with what the run shows:
+//   {kind: 'alive'}          its scripts have loaded (first)
+//   {kind: 'ready'}          the core is instantiated: it takes requests
 //   {kind: 'boxes', boxes}   the box texts that changed (null for unchanged)
 //   {kind: 'message', text}  the message box ("Fertig", ...)
 //   {kind: 'error', text}    the error box ("Gleitkommaüberlauf.")
-//   {kind: 'done', ended, n, reached, ms} the run has ended; ended: it finished,
-//                            froze or failed; n its finishing n ("" for none); reached
-//                            the terms it added or stands for (a decimal text); ms
-//                            the time it took in the core
+//   {kind: 'done', ended, frozen, n, reached, ms} the run has ended; ended: it
+//                            finished, froze or failed; frozen: s stopped growing
+//                            below a; n its finishing n ("" for none); reached the
+//                            terms it added or stands for (a decimal text); ms the
+//                            time it took in the core
 //   {kind: 'pace', termsPerSecond}  the step-by-step run's pace here
 //   {kind: 'meaning', text, svg, k, table}  where the page was built with the
 //                            mathematics (k: the true n in full, when the text gives
 //                            it cut; table: the picture's values, a line a point)
 //   {kind: 'failed', text}   the core could not be started or broke off
-// "Stop" ends the worker itself; the page starts a new one.
-importScripts('reihe.js');
+// "Stop" ends the worker itself; the page starts a new one. The glue beside this
+// script is of its build, as is the core the page hands over; asked for with this
+// script's query (a retry's).
+importScripts(`reihe.js${self.location.search}`);
+postMessage({ kind: 'alive' });
 
 // When the run being computed began, for the time a run at once took.
 let runStarted = 0;
@@ -43,8 +49,8 @@ function instantiate(compiled) {
     onBoxes: (boxes) => postMessage({ kind: 'boxes', boxes }),
     onMessage: (text) => postMessage({ kind: 'message', text }),
     onError: (text) => postMessage({ kind: 'error', text }),
-    onDone: (ended, n, reached) =>
-      postMessage({ kind: 'done', ended, n, reached, ms: performance.now() - runStarted }),
+    onDone: (ended, frozen, n, reached) =>
+      postMessage({ kind: 'done', ended, frozen, n, reached, ms: performance.now() - runStarted }),
     onMeaning: (text, svg, k, table) => postMessage({ kind: 'meaning', text, svg, k, table }),
   });
 }
@@ -84,13 +90,18 @@ function handle(module, data) {
 
 onmessage = async ({ data }) => {
   if (data.kind === 'load') {
-    loaded(instantiate(data.module));
+    const module = instantiate(data.module);
+    loaded(module);
+    module.then(
+      () => postMessage({ kind: 'ready' }),
+      (error) => postMessage({ kind: 'failed', text: String(error) }),
+    );
     return;
   }
   try {
     handle(await core, data);
   } catch (error) {
-    // The core broke off (out of memory, a trap): the page says so and starts anew.
+    // The core broke off (out of memory, a trap): the page says so and ends this worker.
     postMessage({ kind: 'failed', text: String(error) });
   }
 };

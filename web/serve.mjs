@@ -46,16 +46,40 @@ async function fileFor(root, url) {
   }
 }
 
+// Whether the request's Accept-Encoding takes gzip: named with a weight above 0,
+// or not named while "*" has one ("gzip;q=0" refuses it).
+function acceptsGzip(header = '') {
+  const weights = new Map();
+  for (const part of header.split(',')) {
+    const [coding, ...parameters] = part.split(';').map((field) => field.trim().toLowerCase());
+    if (coding === '') continue;
+    const q = parameters.find((p) => p.startsWith('q='));
+    weights.set(coding, q === undefined ? 1 : Number(q.slice(2)) || 0);
+  }
+  return (weights.get('gzip') ?? weights.get('x-gzip') ?? weights.get('*') ?? 0) > 0;
+}
+
+// Whether If-None-Match names the representation tagged `tag`: "*", or a list of
+// tags of which one matches it weakly (W/"x" and "x" are the same tag here).
+function noneMatchHits(header, tag) {
+  if (header === undefined) return false;
+  if (header.trim() === '*') return true;
+  const opaque = (t) => t.trim().replace(/^W\//, '');
+  return header.split(',').some((t) => opaque(t) === opaque(tag));
+}
+
 // Resolves with the server once it listens on 127.0.0.1:port (0: any free port).
 // A file that cannot be read is answered with 500; the server goes on.
 // For the tests of a bad network, trouble(url) may say how to fail a request for
-// now: 'hang' (never answer) or an HTTP status; null serves as usual.
+// now: 'hang' (never answer), 'slow' (answer after two seconds) or an HTTP status;
+// null serves as usual.
 export async function serve(folder, port, { trouble = () => null } = {}) {
   const root = await realpath(resolve(folder));
   const server = createServer(async (request, response) => {
     const failing = trouble(request.url);
     if (failing === 'hang') return;
-    if (failing !== null) {
+    if (failing === 'slow') await new Promise((later) => setTimeout(later, 2000));
+    else if (failing !== null) {
       answer(response, failing, 'Unavailable');
       return;
     }
@@ -70,12 +94,14 @@ export async function serve(folder, port, { trouble = () => null } = {}) {
     }
     let body;
     let tag;
+    const gzipped = compressible.has(extname(file)) && acceptsGzip(request.headers['accept-encoding']);
     try {
       const { size, mtimeMs } = await stat(file);
-      // Revalidated, not sent again, while the file stays as it is.
-      tag = `"${size.toString(36)}-${Math.trunc(mtimeMs).toString(36)}"`;
-      if (request.headers['if-none-match'] === tag) {
-        response.writeHead(304, { ETag: tag, 'Cache-Control': 'no-cache' });
+      // Revalidated, not sent again, while the file stays as it is; the compressed
+      // body is another representation, with a tag of its own.
+      tag = `"${size.toString(36)}-${Math.trunc(mtimeMs).toString(36)}${gzipped ? '-gz' : ''}"`;
+      if (noneMatchHits(request.headers['if-none-match'], tag)) {
+        response.writeHead(304, { ETag: tag, 'Cache-Control': 'no-cache', Vary: 'Accept-Encoding' });
         response.end();
         return;
       }
@@ -91,7 +117,7 @@ export async function serve(folder, port, { trouble = () => null } = {}) {
       'X-Content-Type-Options': 'nosniff',
       Vary: 'Accept-Encoding',
     };
-    if (compressible.has(extname(file)) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+    if (gzipped) {
       body = await compress(body);
       headers['Content-Encoding'] = 'gzip';
     }

@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { engines, openPage, pressOk, startBrowser, typeA } from './tests/browser.mjs';
+import { clickToBox, engines, openPage, pressOk, startBrowser, typeA } from './tests/browser.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const site = process.env.REIHE_SITE ?? resolve(root, 'build-web/site');
@@ -25,19 +25,6 @@ const used = chosen.length ? chosen : engines;
 const bounds = args.filter((arg) => arg !== browserArg);
 if (!bounds.length) bounds.push('20', '34', '40');
 const median = (values) => [...values].sort((x, y) => x - y)[Math.floor(values.length / 2)];
-
-// One click on "Rechne" to the box that ends the run, timed in the page.
-const clickToBox = () =>
-  new Promise((done) => {
-    const box = document.getElementById('messageBox');
-    const start = performance.now();
-    new MutationObserver((_, observer) => {
-      if (!box.open) return;
-      observer.disconnect();
-      done(performance.now() - start);
-    }).observe(box, { attributes: true });
-    document.getElementById('Button1').click();
-  });
 
 function nativeRun(a) {
   const start = process.hrtime.bigint();

@@ -3,10 +3,12 @@
 
 namespace series {
 
-// Terms a second that the step-by-step run adds here: pieces of its steps from
-// n = 0 on, timed on the steady clock for at least 150 ms (reports aside, which
-// cost well under a percent). The first pieces may be slower (a browser compiles
-// WebAssembly in tiers): the pace is the median of the pieces of the later half.
+// Terms a second that the step-by-step run adds here (reports aside, which cost well
+// under a percent), on the steady clock. A browser compiles WebAssembly in tiers, the
+// first ones slower, and a worker's clock may tick in whole milliseconds: the summing
+// first runs in short pieces for 150 ms, to reach its last tier and a first guess,
+// then in one piece of at least 200 ms sized from that guess, three times; the
+// fastest is the pace (a busy machine only ever slows a piece down).
 double measuredTermsPerSecond();
 
 }  // namespace series

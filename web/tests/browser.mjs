@@ -18,16 +18,21 @@ export const engines = ['chromium', 'firefox', 'webkit'];
 export const chosenEngine = () => process.env.REIHE_BROWSER || 'chromium';
 const asRoot = process.getuid?.() === 0;
 
-// Every message of the page's workers, recorded in window.workerPosts. Where the
-// engine can run a script before the page's own, each Worker records from its
-// start; elsewhere (webkit) each worker records from the first message the page
-// sends it, before which a worker of this page says nothing.
+// Every message of the page's workers, recorded in window.workerPosts, and the
+// workers started, counted in window.workersStarted. Where the engine can run a
+// script before the page's own, each Worker records from its start; elsewhere
+// (webkit) each worker records from the first message the page sends it, the
+// compiled core (in the task that starts the worker, once the core has been
+// compiled before), and only the workers started after the page has loaded are
+// counted (null before the first).
 function recordWorkerPosts() {
   window.workerPosts = [];
+  window.workersStarted = 0;
   const PageWorker = window.Worker;
   window.Worker = class extends PageWorker {
     constructor(...args) {
       super(...args);
+      ++window.workersStarted;
       this.addEventListener('message', ({ data }) => window.workerPosts.push(data));
     }
   };
@@ -36,6 +41,15 @@ function recordWorkerPosts() {
 function recordAfterLoad() {
   if (window.workerPosts) return;
   window.workerPosts = [];
+  // Those started from now on (the page's first is not counted).
+  window.workersStarted = null;
+  const PageWorker = window.Worker;
+  window.Worker = class extends PageWorker {
+    constructor(...args) {
+      super(...args);
+      window.workersStarted = (window.workersStarted ?? 0) + 1;
+    }
+  };
   window.pageErrors = [];
   window.addEventListener('error', (event) => window.pageErrors.push(String(event.message)));
   window.addEventListener('unhandledrejection', (event) => window.pageErrors.push(String(event.reason)));
@@ -447,10 +461,10 @@ export async function startBrowser(site, engine = chosenEngine(), options = {}) 
       engine === 'webkit'
         ? await startWebKit(server, url, options)
         : await startPuppeteer(engine, server, url, options);
-    // A bad network from now on: 'hang', an HTTP status, or null for none; for
-    // every file, or only for the one at `path`.
-    session.setNetworkTrouble = (kind, path = null) => {
-      trouble = (url) => (path === null || new URL(url, 'http://x').pathname === path ? kind : null);
+    // A bad network from now on: 'hang', 'slow', an HTTP status, or null for none; for
+    // every file, or only for those named `file` (in whichever build's folder).
+    session.setNetworkTrouble = (kind, file = null) => {
+      trouble = (url) => (file === null || new URL(url, 'http://x').pathname.split('/').pop() === file ? kind : null);
     };
     const close = session.close;
     session.close = async () => {
@@ -469,6 +483,19 @@ export async function startBrowser(site, engine = chosenEngine(), options = {}) 
 //   query   added to the page's address
 //   width   of the viewport (800), and its height (600)
 export const openPage = (session, options) => session.openPage(options);
+
+// Run in the page: one click on "Rechne" to the box that ends the run, in ms.
+export const clickToBox = () =>
+  new Promise((done) => {
+    const box = document.getElementById('messageBox');
+    const start = performance.now();
+    new MutationObserver((_, observer) => {
+      if (!box.open) return;
+      observer.disconnect();
+      done(performance.now() - start);
+    }).observe(box, { attributes: true });
+    document.getElementById('Button1').click();
+  });
 
 // The same as the page's methods, for short calls.
 export const typeA = (page, text) => page.typeA(text);

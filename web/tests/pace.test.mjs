@@ -32,6 +32,13 @@ test('the note after a run at once', () => {
     atOnceNote({ ms: 0.4, reached: '18446744073709551615', termsPerSecond: 1.5e8, separator: '.' }),
     /^Sofort berechnet in weniger als 1 ms, .* etwa 3\u00a0900 Jahre \(gemessen: 150 Millionen/,
   );
+  // A run whose s stops growing below a never ends step by step: no number of years.
+  const never = atOnceNote({ ms: 12.2, reached: '18446744073709551615', frozen: true, termsPerSecond: null, separator: ',' });
+  assert.equal(
+    never,
+    'Sofort berechnet in 12 ms, ohne die Glieder einzeln zu addieren. Schritt für Schritt würde diese ' +
+      'Rechnung nie fertig: s wächst ab einem n nicht mehr und überschreitet a nie.',
+  );
 });
 
 test('the choice: remembered, and a query for one visit', () => {

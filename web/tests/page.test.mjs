@@ -72,8 +72,9 @@ describe('a run', () => {
     assert.deepEqual(box, { title: 'Reihe', text: 'Fertig', error: false, buttons: ['OK'] });
     await expectFifteen(page);
     // While the box is open the form takes no input: no run, nothing but the
-    // explanation of this one (its own worker's, whenever it comes).
-    const runPosts = async () => (await page.posts()).filter((post) => post.kind !== 'meaning').length;
+    // explanation of this one (its own worker's, whenever it comes, once started).
+    const explainers = ['alive', 'ready', 'meaning'];
+    const runPosts = async () => (await page.posts()).filter((post) => !explainers.includes(post.kind)).length;
     const posts = await runPosts();
     await page.click('#Button1').catch(() => {});
     await page.type('7');
@@ -420,11 +421,12 @@ describe('the form', () => {
   });
 
   test('a core that cannot be loaded shows the error box, and the next "Rechne" tries again', async () => {
-    session.setNetworkTrouble(404, '/reihe.wasm');
+    session.setNetworkTrouble(404, 'reihe.wasm');
     let page;
     try {
+      // The box comes as the page starts, before any click.
       page = await openPage(session);
-      assert.deepEqual(await run(page, '1'), {
+      assert.deepEqual(await dialog(page), {
         title: 'Reihe',
         text: 'Das Rechenwerk der Seite konnte nicht geladen werden. Bitte die Seite neu laden.',
         error: true,

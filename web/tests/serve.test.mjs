@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { get } from 'node:http';
 import { after, before, test } from 'node:test';
 import { gunzipSync } from 'node:zlib';
 
@@ -25,6 +26,16 @@ before(async () => {
   server = await serve(folder, 0);
   url = `http://127.0.0.1:${server.address().port}`;
 });
+// A request over plain HTTP, the body as sent (fetch would decode it).
+const raw = (path, headers = {}) =>
+  new Promise((done, failed) => {
+    get(`${url}${path}`, { headers }, (response) => {
+      const chunks = [];
+      response.on('data', (c) => chunks.push(c));
+      response.on('end', () => done({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }));
+    }).on('error', failed);
+  });
+
 after(() => {
   server?.close();
   rmSync(folder, { recursive: true, force: true });
@@ -37,31 +48,56 @@ test('serves the files with their types, compressed when asked', async () => {
   assert.equal(page.headers.get('content-type'), 'text/html; charset=utf-8');
   assert.equal(page.headers.get('x-content-type-options'), 'nosniff');
   assert.match(await page.text(), /<title>Reihe/);
-  const wasm = await new Promise((done) => {
-    // fetch would decode it: read the raw bytes over HTTP.
-    import('node:http').then(({ get }) =>
-      get(`${url}/reihe.wasm`, { headers: { 'Accept-Encoding': 'gzip' } }, (response) => {
-        const chunks = [];
-        response.on('data', (c) => chunks.push(c));
-        response.on('end', () => done({ response, body: Buffer.concat(chunks) }));
-      }),
-    );
-  });
-  assert.equal(wasm.response.headers['content-type'], 'application/wasm');
-  assert.equal(wasm.response.headers['content-encoding'], 'gzip');
+  const wasm = await raw('/reihe.wasm', { 'Accept-Encoding': 'gzip' });
+  assert.equal(wasm.headers['content-type'], 'application/wasm');
+  assert.equal(wasm.headers['content-encoding'], 'gzip');
   assert.deepEqual([...gunzipSync(wasm.body)], [0, 97, 115, 109, 1, 0, 0, 0]);
 });
 
-test('answers 304 to a request for the copy it already has', async () => {
-  const first = await fetch(`${url}/index.html`);
-  const tag = first.headers.get('etag');
-  assert.ok(tag);
-  await first.arrayBuffer();
-  const again = await fetch(`${url}/index.html`, { headers: { 'If-None-Match': tag } });
-  assert.equal(again.status, 304);
-  const other = await fetch(`${url}/index.html`, { headers: { 'If-None-Match': '"other"' } });
-  assert.equal(other.status, 200);
-  await other.arrayBuffer();
+test('compresses only where Accept-Encoding gives gzip a weight above 0', async () => {
+  const cases = [
+    ['gzip', true],
+    ['gzip;q=0', false],
+    ['gzip; q=0.000, identity', false],
+    ['deflate, gzip;q=0.5', true],
+    ['br, *;q=0.1', true],
+    ['*;q=0', false],
+    ['gzip;q=0, *', false],
+    ['identity', false],
+    ['', false],
+  ];
+  for (const [accept, compressed] of cases) {
+    const { headers, body } = await raw('/reihe.wasm', { 'Accept-Encoding': accept });
+    assert.equal(headers['content-encoding'] === 'gzip', compressed, `Accept-Encoding: ${accept}`);
+    assert.deepEqual([...(compressed ? gunzipSync(body) : body)], [0, 97, 115, 109, 1, 0, 0, 0], accept);
+  }
+});
+
+test('answers 304 to a request for the copy it already has, weak, listed or "*"', async () => {
+  const plain = (await raw('/index.html', { 'Accept-Encoding': 'identity' })).headers.etag;
+  const gzipped = (await raw('/index.html', { 'Accept-Encoding': 'gzip' })).headers.etag;
+  assert.match(plain, /^"[^"]+"$/);
+  assert.notEqual(gzipped, plain, 'the compressed body has a tag of its own');
+  const cases = [
+    [plain, 'identity', 304],
+    [`W/${plain}`, 'identity', 304],
+    [`"other", ${plain}`, 'identity', 304],
+    [`"a",W/"b" ,  W/${plain}`, 'identity', 304],
+    ['*', 'identity', 304],
+    ['"other"', 'identity', 200],
+    [gzipped, 'identity', 200],
+    [plain, 'gzip', 200],
+    [gzipped, 'gzip', 304],
+    [`W/${gzipped}`, 'gzip', 304],
+  ];
+  for (const [noneMatch, accept, status] of cases) {
+    const response = await raw('/index.html', { 'If-None-Match': noneMatch, 'Accept-Encoding': accept });
+    assert.equal(response.status, status, `If-None-Match: ${noneMatch}, Accept-Encoding: ${accept}`);
+    assert.equal(response.headers.etag, accept === 'gzip' ? gzipped : plain);
+    if (status === 304) assert.equal(response.body.length, 0);
+  }
+  // "*" names any file that exists, none that does not.
+  assert.equal((await raw('/missing.js', { 'If-None-Match': '*' })).status, 404);
 });
 
 test('refuses what lies outside, methods other than GET and HEAD, and survives a failed read', async () => {
