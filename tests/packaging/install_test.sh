@@ -28,6 +28,7 @@ expected=(
   usr/share/man/man1/reihe-cli.1.gz
   $doc/copyright
   $doc/changelog.gz
+  usr/share/lintian/overrides/gelvante-reihe
 )
 for size in "${sizes[@]}"; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/de.gelvante.reihe.png")
