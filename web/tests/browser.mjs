@@ -53,9 +53,11 @@ function recordAfterLoad() {
   window.pageErrors = [];
   window.addEventListener('error', (event) => window.pageErrors.push(String(event.message)));
   window.addEventListener('unhandledrejection', (event) => window.pageErrors.push(String(event.reason)));
+  // The page's own Worker's method, so that a worker started before this script
+  // (an instance of that class, not of the counting one above) records too.
   const recorded = new WeakSet();
-  const send = Worker.prototype.postMessage;
-  Worker.prototype.postMessage = function (...args) {
+  const send = PageWorker.prototype.postMessage;
+  PageWorker.prototype.postMessage = function (...args) {
     if (!recorded.has(this)) {
       recorded.add(this);
       this.addEventListener('message', ({ data }) => window.workerPosts.push(data));
