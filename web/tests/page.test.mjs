@@ -233,7 +233,7 @@ describe('the pace', () => {
     const note = await page.evaluate(() => document.getElementById('paceNote').textContent);
     assert.match(
       note,
-      /^Sofort berechnet in (\d+|weniger als 1) ms, ohne die Glieder einzeln zu addieren\. Schritt für Schritt bräuchte dieses Gerät für diese 40\u00a0427\u00a0833\u00a0546 Glieder etwa [\d.]+ (Sekunden|Minuten|Stunden) \(gemessen: [\d.]+ Millionen Glieder je Sekunde\)\.$/,
+      /^Sofort berechnet in ([\d\u00a0]+|weniger als 1) ms, ohne die Glieder einzeln zu addieren\. Schritt für Schritt bräuchte dieses Gerät für diese 40\u00a0427\u00a0833\u00a0546 Glieder etwa [\d.]+ (Sekunden?|Minuten?|Stunden?) \(gemessen: [\d.\u00a0]+ Millionen Glieder je Sekunde\)\.$/,
     );
     await pressOk(page);
     // Step by step there is nothing to explain: the time shown is the summation's.
