@@ -782,6 +782,18 @@ TEST_F(CliTest, EveryPrintsEveryNthReportPointAndTheLastReport) {
       EXPECT_EQ(lines(maskTime(run(args).out)), expected) << args;
     }
   }
+  // Far apart, the points between are passed in bulk: each line printed is the
+  // report a run stopped there shows.
+  const auto far = lines(maskTime(run("--every 250000 31").out));
+  ASSERT_EQ(far.size(), 9u);  // six points, the finish and the end (n, "Fertig")
+  for (std::size_t k = 0; k + 3 < far.size(); ++k) {
+    const std::string n = far[k].substr(0, far[k].find('\t'));
+    std::string digits;
+    for (const char c : n) {
+      if (c >= '0' && c <= '9') digits += c;
+    }
+    EXPECT_EQ(lines(maskTime(run("--quiet --stop-at " + digits + " 31").out)).at(0), far[k]);
+  }
   // A stop: the report it stopped at comes last, though 3 is no multiple of 4.
   const auto out = lines(run("--every=4 --stop-at 2500000 40").out);
   ASSERT_EQ(out.size(), 1u);
