@@ -94,23 +94,28 @@ REIHE_AVX2 void blockSumsAvx2(double first, double ulpsPerUnit, int blocks, std:
   }
 }
 
+// The increments of the four steps from n, kUnsure where not sure.
+REIHE_AVX2 inline __m256i increments4(__m256d unit, __m256d n) {
+  const Rounded4 step = roundedRatios4(unit, n);
+  const __m256i whole = _mm256_sub_epi64(_mm256_castpd_si256(step.rounded),
+                                         _mm256_set1_epi64x(static_cast<long long>(kRoundBits)));
+  return _mm256_blendv_epi8(whole, _mm256_set1_epi64x(static_cast<long long>(kUnsure)),
+                            _mm256_castpd_si256(step.unsure));
+}
+
 REIHE_AVX2 void incrementsAvx2(double first, double ulpsPerUnit, int count, std::uint64_t* out) {
   REIHE_CHECK(stepsInRange(first, ulpsPerUnit, count));
   const __m256d unit = _mm256_set1_pd(ulpsPerUnit), four = _mm256_set1_pd(4);
-  const __m256i roundBits = _mm256_set1_epi64x(static_cast<long long>(kRoundBits));
-  const __m256i unsure = _mm256_set1_epi64x(static_cast<long long>(kUnsure));
-  const __m256i lanes = _mm256_set_epi64x(3, 2, 1, 0);
   __m256d n = steps4(first);
-  for (int i = 0; i < count; i += 4) {
-    const Rounded4 step = roundedRatios4(unit, n);
-    const __m256i inc = _mm256_blendv_epi8(
-        _mm256_sub_epi64(_mm256_castpd_si256(step.rounded), roundBits), unsure,
-        _mm256_castpd_si256(step.unsure));
-    // The lanes below count - i are stored; the memory of the others is not touched.
-    const __m256i left = _mm256_set1_epi64x(count - i);
-    _mm256_maskstore_epi64(reinterpret_cast<long long*>(out + i), _mm256_cmpgt_epi64(left, lanes),
-                           inc);
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), increments4(unit, n));
     n = _mm256_add_pd(n, four);
+  }
+  if (i < count) {  // the lanes below count - i; the memory of the others is not touched
+    const __m256i stored =
+        _mm256_cmpgt_epi64(_mm256_set1_epi64x(count - i), _mm256_set_epi64x(3, 2, 1, 0));
+    _mm256_maskstore_epi64(reinterpret_cast<long long*>(out + i), stored, increments4(unit, n));
   }
 }
 

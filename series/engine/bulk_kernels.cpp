@@ -1,6 +1,10 @@
 #include "series/engine/bulk_kernels.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "series/engine/kernel_sets.h"
+#include "series/numbers/checked.h"
 
 // Which kernel sets the processor runs, and the engine's choice among them; the
 // sets are in portable_kernels.cpp, avx512_kernels.cpp and avx2_kernels.cpp.
@@ -41,9 +45,18 @@ const std::vector<const KernelSet*>& available() {
   return sets;
 }
 
+namespace {
+std::atomic<const KernelSet*> choice{nullptr};  // none: the first of available()
+}  // namespace
+
 const KernelSet& chosen() {
-  static const KernelSet& set = *available().front();
-  return set;
+  const KernelSet* set = choice.load(std::memory_order_relaxed);
+  return set != nullptr ? *set : *available().front();
+}
+
+void choose(const KernelSet& set) {
+  REIHE_CHECK(std::find(available().begin(), available().end(), &set) != available().end());
+  choice.store(&set, std::memory_order_relaxed);
 }
 
 }  // namespace series::kernels

@@ -1,0 +1,101 @@
+// The bulk kernels (series/engine/bulk_kernels.h) of every set this processor
+// runs, side by side in one run: the time per step of block sums and increments,
+// and per class end. The calls are those of the engine: 64 blocks of 64 steps,
+// 512 increments, 8 groups of 8 levels. Where GCC or Clang compile for x86-64 the
+// portable set's AVX2 clone is timed as well (bench/CMakeLists.txt builds it
+// alone), since a processor with AVX-512 runs another clone.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "series/engine/bulk_kernels.h"
+#include "series/engine/step_classes.h"
+
+#if REIHE_BENCH_PORTABLE_CLONE
+namespace series::kernels {
+// series/engine/portable_kernels.cpp for AVX2 alone.
+const KernelSet& portableForTarget();
+}  // namespace series::kernels
+#endif
+
+namespace {
+
+namespace k = series::kernels;
+
+std::vector<const k::KernelSet*> timedSets() {
+  std::vector<const k::KernelSet*> sets = k::available();
+#if REIHE_BENCH_PORTABLE_CLONE
+  sets.push_back(&k::portableForTarget());
+#endif
+  return sets;
+}
+
+// Per step (or class end), in seconds: Google Benchmark shows 1.2n for 1.2 ns.
+benchmark::Counter perItem(double items) {
+  return benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate |
+                                       benchmark::Counter::kInvert);
+}
+
+// s in the binade [16, 32) (a = 20 ends there); from n = 2^12 on the ratio is at
+// most the largest the kernels take.
+constexpr int kExponent = 4;
+const double kUlpsPerUnit = std::ldexp(1.0, 52 - kExponent);
+
+void blockSums(benchmark::State& state, const k::KernelSet* set, double first) {
+  constexpr int kBlocks = 64;
+  std::uint64_t out[kBlocks];
+  for (auto _ : state) {
+    set->blockSums(first, kUlpsPerUnit, kBlocks, out);
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["per_step"] = perItem(kBlocks * k::kBlock);
+}
+
+void increments(benchmark::State& state, const k::KernelSet* set, double first) {
+  constexpr int kCount = 512;
+  std::uint64_t out[kCount];
+  for (auto _ : state) {
+    set->increments(first, kUlpsPerUnit, kCount, out);
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["per_step"] = perItem(kCount);
+}
+
+// From level `top` down, as the class walk asks: halfway classes are rare above
+// about 1.5·10^6 (N = 2^60), common below.
+void classEnds(benchmark::State& state, const k::KernelSet* set, std::uint64_t top,
+               bool halfwayCommon) {
+  constexpr int kGroups = 8;
+  const std::uint64_t numerator = std::uint64_t{1} << (64 - kExponent);
+  std::uint64_t sums[kGroups], ends[8 * kGroups], halfEnds[8 * kGroups];
+  std::uint8_t halfway[kGroups];
+  const std::uint64_t before = numerator / series::classDivisor(top + 1);
+  for (auto _ : state) {
+    set->classEnds(numerator, top, before, kGroups, sums, ends, halfEnds, halfway, halfwayCommon);
+    benchmark::DoNotOptimize(ends);
+    benchmark::DoNotOptimize(halfEnds);
+    benchmark::DoNotOptimize(sums);
+  }
+  state.counters["per_class_end"] = perItem(8 * kGroups);
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+  for (const k::KernelSet* set : timedSets()) {
+    const std::string name = set->name;
+    benchmark::RegisterBenchmark(("BM_BlockSums/" + name + "/n:1e8").c_str(), blockSums, set, 1e8);
+    benchmark::RegisterBenchmark(("BM_BlockSums/" + name + "/n:4096").c_str(), blockSums, set,
+                                 4096.0);
+    benchmark::RegisterBenchmark(("BM_Increments/" + name + "/n:1e8").c_str(), increments, set,
+                                 1e8);
+    benchmark::RegisterBenchmark(("BM_ClassEnds/" + name + "/top:1e7").c_str(), classEnds, set,
+                                 std::uint64_t{10'000'000}, false);
+    benchmark::RegisterBenchmark(("BM_ClassEnds/" + name + "/top:1e5_halfway_common").c_str(),
+                                 classEnds, set, std::uint64_t{100'000}, true);
+  }
+  return true;
+}();
+
+}  // namespace
