@@ -1,9 +1,8 @@
 // The bulk kernels (series/engine/bulk_kernels.h) of every set this processor
 // runs, side by side in one run: the time per step of block sums and increments,
 // and per class end. The calls are those of the engine: 64 blocks of 64 steps,
-// 512 increments, 8 groups of 8 levels. Where GCC or Clang compile for x86-64 the
-// portable set's AVX2 clone is timed as well (bench/CMakeLists.txt builds it
-// alone), since a processor with AVX-512 runs another clone.
+// 512 increments, 8 groups of 8 levels; the portable set's AVX2 clone among them
+// (timed_kernel_sets.h).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,25 +12,11 @@
 
 #include "series/engine/bulk_kernels.h"
 #include "series/engine/step_classes.h"
-
-#if REIHE_BENCH_PORTABLE_CLONE
-namespace series::kernels {
-// series/engine/portable_kernels.cpp for AVX2 alone.
-const KernelSet& portableForTarget();
-}  // namespace series::kernels
-#endif
+#include "timed_kernel_sets.h"
 
 namespace {
 
 namespace k = series::kernels;
-
-std::vector<const k::KernelSet*> timedSets() {
-  std::vector<const k::KernelSet*> sets = k::available();
-#if REIHE_BENCH_PORTABLE_CLONE
-  sets.push_back(&k::portableForTarget());
-#endif
-  return sets;
-}
 
 // Per step (or class end), in seconds: Google Benchmark shows 1.2n for 1.2 ns.
 benchmark::Counter perItem(double items) {
@@ -83,7 +68,7 @@ void classEnds(benchmark::State& state, const k::KernelSet* set, std::uint64_t t
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-  for (const k::KernelSet* set : timedSets()) {
+  for (const k::KernelSet* set : timedKernelSets()) {
     const std::string name = set->name;
     benchmark::RegisterBenchmark(("BM_BlockSums/" + name + "/n:1e8").c_str(), blockSums, set, 1e8);
     benchmark::RegisterBenchmark(("BM_BlockSums/" + name + "/n:4096").c_str(), blockSums, set,

@@ -15,6 +15,7 @@
 #include "series/engine/step.h"
 #include "series/run/report.h"
 #include "series/run/series_run.h"
+#include "timed_kernel_sets.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ BENCHMARK(BM_PlainRun)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepByStep)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastRun)->Arg(17)->Arg(20)->Arg(27)->Arg(34)->Unit(benchmark::kMillisecond);
 
-// The same runs with each kernel set this processor runs in charge, the engine's
+// The same runs with each kernel set in charge (timed_kernel_sets.h), the engine's
 // own choice again after each.
 template <void (*kRun)(benchmark::State&)>
 void withKernels(benchmark::State& state, const series::kernels::KernelSet* set) {
@@ -119,7 +120,7 @@ void withKernels(benchmark::State& state, const series::kernels::KernelSet* set)
 }
 
 [[maybe_unused]] const bool kRegisteredPerSet = [] {
-  for (const series::kernels::KernelSet* set : series::kernels::available()) {
+  for (const series::kernels::KernelSet* set : timedKernelSets()) {
     const std::string name = set->name;
     benchmark::RegisterBenchmark(("BM_FastRunWith/" + name).c_str(), withKernels<BM_FastRun>, set)
         ->Arg(34)

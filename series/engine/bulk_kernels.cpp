@@ -1,10 +1,8 @@
 #include "series/engine/bulk_kernels.h"
 
-#include <algorithm>
 #include <atomic>
 
 #include "series/engine/kernel_sets.h"
-#include "series/numbers/checked.h"
 
 // Which kernel sets the processor runs, and the engine's choice among them; the
 // sets are in portable_kernels.cpp, avx512_kernels.cpp and avx2_kernels.cpp.
@@ -55,7 +53,6 @@ const KernelSet& chosen() {
 }
 
 void choose(const KernelSet& set) {
-  REIHE_CHECK(std::find(available().begin(), available().end(), &set) != available().end());
   choice.store(&set, std::memory_order_relaxed);
 }
 

@@ -113,8 +113,8 @@ const std::vector<const KernelSet*>& available();
 // The kernels the engine uses: the first of available(), unless choose() said
 // otherwise.
 const KernelSet& chosen();
-// Makes `set`, one of available(), the engine's choice for the runs that start
-// after it (the benchmarks time the engine with each set).
+// Makes `set`, which must run on this processor, the engine's choice for the
+// runs that start after it (the benchmarks time the engine with each set).
 void choose(const KernelSet& set);
 
 }  // namespace series::kernels
