@@ -20,8 +20,8 @@ namespace k = series::kernels;
 
 // Per step (or class end), in seconds: Google Benchmark shows 1.2n for 1.2 ns.
 benchmark::Counter perItem(double items) {
-  return benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate |
-                                       benchmark::Counter::kInvert);
+  return benchmark::Counter(
+      items, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // s in the binade [16, 32) (a = 20 ends there); from n = 2^12 on the ratio is at

@@ -125,8 +125,8 @@ void withKernels(benchmark::State& state, const series::kernels::KernelSet* set)
     benchmark::RegisterBenchmark(("BM_FastRunWith/" + name).c_str(), withKernels<BM_FastRun>, set)
         ->Arg(34)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_StepByStepWith/" + name).c_str(),
-                                 withKernels<BM_StepByStep>, set)
+    benchmark::RegisterBenchmark(("BM_StepByStepWith/" + name).c_str(), withKernels<BM_StepByStep>,
+                                 set)
         ->Arg(20)
         ->Unit(benchmark::kMillisecond);
   }

@@ -90,7 +90,8 @@ REIHE_AVX2 void blockSumsAvx2(double first, double ulpsPerUnit, int blocks, std:
       unsure = _mm256_or_pd(unsure, step.unsure);
       n = _mm256_add_pd(n, four);
     }
-    out[b] = (sumOfLanes(sum) - kBlock * kRoundBits) | (_mm256_movemask_pd(unsure) != 0 ? kUnsure : 0);
+    out[b] =
+        (sumOfLanes(sum) - kBlock * kRoundBits) | (_mm256_movemask_pd(unsure) != 0 ? kUnsure : 0);
   }
 }
 
@@ -178,8 +179,8 @@ REIHE_AVX2 void endsAvx2(std::uint64_t numerator, std::uint64_t top, std::uint64
     std::uint64_t* groupEnds = ends + 8 * group;
     std::uint64_t* groupHalfEnds = halfEnds + 8 * group;
     const int low = fourEnds<kHalfwayCommon>(num, d, groupEnds, groupHalfEnds);
-    const int high = fourEnds<kHalfwayCommon>(num, _mm256_sub_pd(d, halfStep), groupEnds + 4,
-                                              groupHalfEnds + 4);
+    const int high =
+        fourEnds<kHalfwayCommon>(num, _mm256_sub_pd(d, halfStep), groupEnds + 4, groupHalfEnds + 4);
     halfwayLevels[group] = static_cast<std::uint8_t>(low | high << 4);
     sums[group] = kHalfwayCommon ? 0
                                  : groupSum(groupEnds, halfwayLevels[group],

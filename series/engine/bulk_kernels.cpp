@@ -52,8 +52,6 @@ const KernelSet& chosen() {
   return set != nullptr ? *set : *available().front();
 }
 
-void choose(const KernelSet& set) {
-  choice.store(&set, std::memory_order_relaxed);
-}
+void choose(const KernelSet& set) { choice.store(&set, std::memory_order_relaxed); }
 
 }  // namespace series::kernels
