@@ -29,25 +29,19 @@ benchmark::Counter perItem(double items) {
 constexpr int kExponent = 4;
 const double kUlpsPerUnit = std::ldexp(1.0, 52 - kExponent);
 
-void blockSums(benchmark::State& state, const k::KernelSet* set, double first) {
-  constexpr int kBlocks = 64;
-  std::uint64_t out[kBlocks];
-  for (auto _ : state) {
-    set->blockSums(first, kUlpsPerUnit, kBlocks, out);
-    benchmark::DoNotOptimize(out);
-  }
-  state.counters["per_step"] = perItem(kBlocks * k::kBlock);
-}
-
-void increments(benchmark::State& state, const k::KernelSet* set, double first) {
-  constexpr int kCount = 512;
+// Block sums (kCount blocks of kBlock steps) or increments (kCount steps), the
+// same kind of kernel.
+template <k::BlockSums k::KernelSet::*kKernel, int kCount, int kStepsEach>
+void steps(benchmark::State& state, const k::KernelSet* set, double first) {
   std::uint64_t out[kCount];
   for (auto _ : state) {
-    set->increments(first, kUlpsPerUnit, kCount, out);
+    (set->*kKernel)(first, kUlpsPerUnit, kCount, out);
     benchmark::DoNotOptimize(out);
   }
-  state.counters["per_step"] = perItem(kCount);
+  state.counters["per_step"] = perItem(kCount * kStepsEach);
 }
+constexpr auto blockSums = steps<&k::KernelSet::blockSums, 64, k::kBlock>;
+constexpr auto increments = steps<&k::KernelSet::increments, 512, 1>;
 
 // From level `top` down, as the class walk asks: halfway classes are rare above
 // about 1.5·10^6 (N = 2^60), common below.
