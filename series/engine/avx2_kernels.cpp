@@ -1,7 +1,7 @@
 // The AVX2 kernels, for processors with AVX2 and FMA but not AVX-512: the values
 // of the portable ones (portable_kernels.cpp), four lanes at a time, each quotient
 // from the divider, rounded once. (A reciprocal refined by FMA steps, as the
-// AVX-512 set takes it, is slower than the divider at four lanes.)
+// AVX-512 set takes it, was slower than the divider on an AVX2 processor.)
 //
 // The kernel tests also build this file with every intrinsic emulated in portable
 // C: REIHE_EMULATED_INTRINSICS then names the header that provides them
@@ -46,9 +46,6 @@ static_assert(kLargestEnd * kRelativeError <= 0.25);
 static_assert(kLargestNumerator / (classDivisor(2) - 2) <= (std::uint64_t{1} << 51),
               "class ends from level 2 on at most 2^51");
 
-// Here adding 2^52 rounds r to a whole number (nearest, ties to even), and the
-// sum's bits less kRoundBits are that number.
-
 REIHE_AVX2 inline std::uint64_t sumOfLanes(__m256i v) {
   const __m128i two = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
   return static_cast<std::uint64_t>(_mm_cvtsi128_si64(two)) +
@@ -60,9 +57,10 @@ REIHE_AVX2 inline __m256d steps4(double first) {
   return _mm256_add_pd(_mm256_set1_pd(first), _mm256_set_pd(3, 2, 1, 0));
 }
 
-// The ratios of four steps rounded to whole ulps, 2^52 + whole (`rounded`), and
-// all ones in each lane whose step is not sure: |r - whole| >= kSure, where
-// r - whole is exact (portable_kernels.cpp, step 2).
+// The ratios of four steps rounded to whole ulps, 2^52 + whole (`rounded`: adding
+// 2^52 rounds r, below it, to nearest, ties to even), and all ones in each lane
+// whose step is not sure: |r - whole| >= kSure, where r - whole is exact
+// (portable_kernels.cpp, step 2).
 struct Rounded4 {
   __m256d rounded;
   __m256d unsure;

@@ -80,13 +80,13 @@ using Increments = void (*)(double first, double ulpsPerUnit, int count, std::ui
 // the previous group's last end.
 //
 // The quotients are computed in doubles and corrected by the exact remainder
-// (the vector kernel takes it from one FMA, exact for a whole number below 2^53):
+// (the vector kernels take it from one FMA, exact for a whole number below 2^53):
 // with N <= 2^62 and levels >= 2 (D - 2 >= 6143) every quotient Q is at most
 // 2^51; N and D are exact doubles, and N times a reciprocal of D within 2^-52
-// (the vector kernel; where every quotient is below 2^40 the coarse one, within
-// 2^-41.9) or a division rounded once (the portable one) is within 1/2 of Q. A whole number next to
-// it is then the floor or one off, and the remainder says which. Conditions: N = 2^(64-e) with e >=
-// 2, top - 8 groups >= 1 (the lowest level 2 or more), and before <= E(top) (the
+// (the AVX-512 kernel; where every quotient is below 2^40 the coarse one, within
+// 2^-41.9) or a division rounded once (the portable and AVX2 ones) is within 1/2 of Q. A whole
+// number next to it is then the floor or one off, and the remainder says which. Conditions: N =
+// 2^(64-e) with e >= 2, top - 8 groups >= 1 (the lowest level 2 or more), and before <= E(top) (the
 // steps counted start at the latest just past the class of top). With halfwayCommon (the caller
 // expects many halfway classes) the sums may be left out: the kernel then computes both quotients
 // without a branch.
