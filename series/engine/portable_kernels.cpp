@@ -8,7 +8,7 @@
 #include "series/numbers/checked.h"
 
 // The portable kernels: plain C++ in doubles and integers, the reference of every
-// other set and the one of every processor without AVX-512.
+// other set and the one of every processor without AVX-512 or AVX2 and FMA.
 
 #if defined(REIHE_PORTABLE_TARGET)
 // The benchmarks build this source once more for one instruction set alone
