@@ -39,6 +39,18 @@ for args in "--bogus" "--step-by-step=yes" "-x" "25"; do
   fi
 done
 
+# --threads takes 1 to 1024, as reihe-cli does; the message names the option and
+# what it was given.
+for value in 0 x +3 1025 99999999999999999999; do
+  start "" --threads "$value"
+  if ((status != 2)) || ! grep -q "^Reihe: --threads .*$value" "$dir/err" ||
+    ! sed -n 2p "$dir/err" | grep -q "^Usage: .*Reihe \[options\]$"; then
+    fail "Reihe --threads $value: status $status, stderr:"
+  else
+    echo "ok   Reihe --threads $value: $(head -n 1 "$dir/err")"
+  fi
+done
+
 # A platform Qt does not have, by the command line or the environment: the message
 # names it and says which names it, not the display.
 for named in "-platform" "QT_QPA_PLATFORM"; do
