@@ -8,8 +8,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
 #include <limits>
 
 #include "null_view.h"
@@ -26,7 +29,8 @@ class SilentBoxes : public MessageBoxes {
   void error(const QString&) override {}
 };
 
-// range(0): a.
+// range(0): a. How the window reacts meanwhile: the events dispatched a second
+// and the longest wait between two dispatches (a click waits at most that long).
 void windowRuns(benchmark::State& state, series::Pace pace, int threads = 1) {
   SilentBoxes boxes;
   MessageBoxes::install(&boxes);
@@ -35,7 +39,23 @@ void windowRuns(benchmark::State& state, series::Pace pace, int threads = 1) {
   form.setThreads(threads);
   form.show();
   form.Ea->setText(QString::number(state.range(0)));
-  for (auto _ : state) form.Button1Click();
+  QElapsedTimer clock;
+  double lastMs = -1, longestMs = 0, dispatches = 0;
+  QTimer everyDispatch;  // a timer of 0 ms fires at each dispatch
+  QObject::connect(&everyDispatch, &QTimer::timeout, [&] {
+    const double nowMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (lastMs >= 0) longestMs = std::max(longestMs, nowMs - lastMs);
+    lastMs = nowMs;
+    ++dispatches;
+  });
+  everyDispatch.start(0);
+  clock.start();
+  for (auto _ : state) {
+    lastMs = -1;  // from the first report of each run
+    form.Button1Click();
+  }
+  state.counters["dispatches"] = benchmark::Counter(dispatches, benchmark::Counter::kIsRate);
+  state.counters["longest_wait_ms"] = longestMs;
   MessageBoxes::install(nullptr);
 }
 
@@ -89,13 +109,16 @@ void BM_QuietRun(benchmark::State& state) {
 
 BENCHMARK(BM_WindowRun)->Arg(20)->Arg(27)->Arg(34)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuietRun)->Arg(20)->Arg(27)->Arg(34)->Unit(benchmark::kMillisecond);
+// On the wall clock: the window's thread mostly waits for the others.
 BENCHMARK(BM_WindowStepByStep)
     ->ArgsProduct({{20, 22}, {1, 8}})
     ->ArgNames({"a", "threads"})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepsAlone)
     ->ArgsProduct({{20, 22}, {1, 8}})
     ->ArgNames({"a", "threads"})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteIntoEa)->Arg(32)->Arg(1024)->Arg(5120)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteIntoPlainLineEdit)->Arg(32)->Arg(1024)->Arg(5120)->Unit(benchmark::kMillisecond);
