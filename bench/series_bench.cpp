@@ -1,8 +1,9 @@
-// The run side by side in one process: the fast run, the step-by-step run, the
-// plain step loop, the loop written with the report test as defined (frac(n /
-// 10^6) each step), and the step on the x87 unit, the pace the arithmetic has in
-// hardware on this machine; the fast and the step-by-step run also with each
-// kernel set in charge (kernel_bench.cpp times the kernels alone).
+// The run side by side in one process: the fast run, the step-by-step run (on
+// 1, 2, 4 and 8 threads too, timed on the wall clock), the plain step loop, the
+// loop written with the report test as defined (frac(n / 10^6) each step), and
+// the step on the x87 unit (x87_loop.h), the pace the arithmetic has in hardware
+// on this machine; the fast and the step-by-step run also with each kernel set in
+// charge (kernel_bench.cpp times the kernels alone).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "series/run/report.h"
 #include "series/run/series_run.h"
 #include "timed_kernel_sets.h"
+#include "x87_loop.h"
 
 namespace {
 
@@ -67,20 +69,22 @@ void BM_StepByStep(benchmark::State& state) {
            [](double a, NullView& v, const bool& stop) { series::runStepByStep(a, 0, v, stop); });
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-// s = (double)((long double)s + 1.0L / n) up to the same n, with n an extended
-// value as the run defines it; no reports.
+// range(1): the threads the stretches between reports are summed on, as the
+// window and reihe-cli run them.
+void BM_StepByStepOnThreads(benchmark::State& state) {
+  const auto threads = static_cast<int>(state.range(1));
+  timeRuns(state, true, [threads](double a, NullView& v, const bool& stop) {
+    series::runStepByStepOnThreads(threads, a, 0, v, stop);
+  });
+}
+
+#if REIHE_X87_LOOP
 void BM_X87Loop(benchmark::State& state) {
   const double a = static_cast<double>(state.range(0));
   long double n = 0;
   for (auto _ : state) {
-    double s = 0;
-    n = 0;
-    do {
-      n += 1;
-      s = static_cast<double>(static_cast<long double>(s) + 1.0L / n);
-    } while (!(s > a));
-    benchmark::DoNotOptimize(s);
+    n = x87Loop(a);
+    benchmark::DoNotOptimize(n);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
 }
@@ -108,6 +112,12 @@ void BM_DefinedLoop(benchmark::State& state) {
 BENCHMARK(BM_DefinedLoop)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRun)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepByStep)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
+// a = 22: 2 012 783 315 terms.
+BENCHMARK(BM_StepByStepOnThreads)
+    ->ArgsProduct({{20, 22}, {1, 2, 4, 8}})
+    ->ArgNames({"a", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastRun)->Arg(17)->Arg(20)->Arg(27)->Arg(34)->Unit(benchmark::kMillisecond);
 
 // The same runs with each kernel set in charge (timed_kernel_sets.h), the engine's

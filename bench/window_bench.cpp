@@ -1,18 +1,22 @@
 // The run in the window (offscreen, boxes painted at about 60 Hz) against the
 // same run without a window: the fast run against a view that shows nothing, as
-// `reihe-cli --quiet` runs it; the step-by-step run, every report written and its
-// events dispatched, against its steps alone. And a paste of "000…015" (KiB of it)
-// with Ctrl+V into Ea, painted, against the same paste into a plain line edit.
+// `reihe-cli --quiet` runs it; the step-by-step run on 1 and 8 threads, every
+// report written and its events dispatched on the window's thread, against its
+// steps alone on as many threads. And a paste of "000…015" (KiB of it) with
+// Ctrl+V into Ea, painted, against the same paste into a plain line edit.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
 #include <limits>
 
 #include "null_view.h"
-#include "series/engine/term_by_term.h"
+#include "series/engine/steps_on_threads.h"
 #include "series/run/series_run.h"
 #include "ui/Unit1.h"
 #include "ui/message_boxes.h"
@@ -25,20 +29,42 @@ class SilentBoxes : public MessageBoxes {
   void error(const QString&) override {}
 };
 
-void windowRuns(benchmark::State& state, series::Pace pace) {
+// range(0): a. How the window reacts meanwhile: the events dispatched a second
+// and the longest wait between two dispatches (a click waits at most that long).
+void windowRuns(benchmark::State& state, series::Pace pace, int threads = 1) {
   SilentBoxes boxes;
   MessageBoxes::install(&boxes);
   TForm1 form;
   form.setPace(pace);
+  form.setThreads(threads);
   form.show();
   form.Ea->setText(QString::number(state.range(0)));
-  for (auto _ : state) form.Button1Click();
+  QElapsedTimer clock;
+  double lastMs = -1, longestMs = 0, dispatches = 0;
+  QTimer everyDispatch;  // a timer of 0 ms fires at each dispatch
+  QObject::connect(&everyDispatch, &QTimer::timeout, [&] {
+    const double nowMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (lastMs >= 0) longestMs = std::max(longestMs, nowMs - lastMs);
+    lastMs = nowMs;
+    ++dispatches;
+  });
+  everyDispatch.start(0);
+  clock.start();
+  for (auto _ : state) {
+    lastMs = -1;  // from the first report of each run
+    form.Button1Click();
+  }
+  state.counters["dispatches"] = benchmark::Counter(dispatches, benchmark::Counter::kIsRate);
+  state.counters["longest_wait_ms"] = longestMs;
   MessageBoxes::install(nullptr);
 }
 
 void BM_WindowRun(benchmark::State& state) { windowRuns(state, series::Pace::FastForward); }
 
-void BM_WindowStepByStep(benchmark::State& state) { windowRuns(state, series::Pace::StepByStep); }
+// range(1): the threads.
+void BM_WindowStepByStep(benchmark::State& state) {
+  windowRuns(state, series::Pace::StepByStep, static_cast<int>(state.range(1)));
+}
 
 // Ctrl+V of `range(0)` KiB of zeros and "15" into `box`, then the box painted.
 void pasteInto(benchmark::State& state, QLineEdit& box) {
@@ -63,9 +89,15 @@ void BM_PasteIntoPlainLineEdit(benchmark::State& state) {
   pasteInto(state, box);
 }
 
+// The steps from report point to report point, as the run takes them, with
+// nothing reported.
 void BM_StepsAlone(benchmark::State& state) {
   const auto a = static_cast<double>(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(series::addTermsUpTo({}, UINT64_MAX, a));
+  const auto threads = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    const auto steps = series::everyStepOnThreads(a, {}, threads);
+    benchmark::DoNotOptimize(series::advanceTo(*steps, series::kLastN));
+  }
 }
 
 void BM_QuietRun(benchmark::State& state) {
@@ -77,8 +109,17 @@ void BM_QuietRun(benchmark::State& state) {
 
 BENCHMARK(BM_WindowRun)->Arg(20)->Arg(27)->Arg(34)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuietRun)->Arg(20)->Arg(27)->Arg(34)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WindowStepByStep)->Arg(20)->Arg(21)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StepsAlone)->Arg(20)->Arg(21)->Unit(benchmark::kMillisecond);
+// On the wall clock: the window's thread mostly waits for the others.
+BENCHMARK(BM_WindowStepByStep)
+    ->ArgsProduct({{20, 22}, {1, 8}})
+    ->ArgNames({"a", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepsAlone)
+    ->ArgsProduct({{20, 22}, {1, 8}})
+    ->ArgNames({"a", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteIntoEa)->Arg(32)->Arg(1024)->Arg(5120)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteIntoPlainLineEdit)->Arg(32)->Arg(1024)->Arg(5120)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/output_format.h"
+#include "series/engine/worker_threads.h"
 #include "series/numbers/parse.h"
 
 namespace cli {
@@ -221,9 +222,9 @@ class ArgumentReader {
   void readThreads() {
     const std::string_view text = value();
     const std::uint64_t threads = parseAtLeastOne(name_, text);
-    if (threads > kMostThreads) {
+    if (threads > static_cast<std::uint64_t>(series::kMostWorkerThreads)) {
       throw UsageError{"--threads " + std::string(text) + " is too many: at most " +
-                       std::to_string(kMostThreads)};
+                       std::to_string(series::kMostWorkerThreads)};
     }
     options_.threads = static_cast<int>(threads);
   }

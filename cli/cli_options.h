@@ -35,9 +35,6 @@ struct UsageError {
   std::string message;
 };
 
-// The most threads --threads takes.
-inline constexpr std::uint64_t kMostThreads = 1024;
-
 // The text of --help; its first line is the synopsis a usage error repeats.
 extern const char* const kHelpText;
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <limits>
 
+#include "series/engine/worker_threads.h"
 #include "series/run/decimal_separator.h"
 #include "series/run/run_clock.h"
 #include "series/run/step_pace.h"
@@ -36,7 +37,8 @@ std::string qtDecimalSeparator() {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), clockMs_(series::steadyClockMs) {
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), clockMs_(series::steadyClockMs), threads_(series::usableCores()) {
   setupUi(this);
   moveToDesignedPosition();
   // Labels size themselves to their text, whichever sans-serif stands in for the font.
@@ -67,13 +69,18 @@ void TForm1::Button1Click() {
   if (runActive_) return;
   const QScopedValueRollback<bool> active(runActive_, true);
   FormRunView view(*this, clockMs_, pace_);
-  series::runSeries(view, StopRequested, pace_);
+  series::runSeries(view, StopRequested, pace_, threads_);
 }
 
 void TForm1::Button2Click() { StopRequested = true; }
 
+void TForm1::setThreads(int threads) {
+  threads_ = threads;
+  termsPerSecond_.reset();  // a pace measured on other threads
+}
+
 double TForm1::termsPerSecond() {
-  if (!termsPerSecond_) termsPerSecond_ = series::measuredTermsPerSecond();
+  if (!termsPerSecond_) termsPerSecond_ = series::measuredTermsPerSecond(threads_);
   return *termsPerSecond_;
 }
 

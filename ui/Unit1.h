@@ -34,7 +34,12 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // answer at once (--fast).
   void setPace(series::Pace pace) { pace_ = pace; }
   series::Pace pace() const { return pace_; }
-  // Terms a second step by step here, measured when first asked (tests set it).
+  // The threads a run step by step adds its terms on: every core the process may
+  // use, unless told (--threads).
+  void setThreads(int threads);
+  int threads() const { return threads_; }
+  // Terms a second step by step here on those threads, measured when first asked
+  // (tests set it).
   double termsPerSecond();
   void setTermsPerSecond(double termsPerSecond) { termsPerSecond_ = termsPerSecond; }
 
@@ -52,6 +57,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   std::string decimalSeparator_ = ".";
   std::function<double()> clockMs_;
   series::Pace pace_ = series::Pace::StepByStep;
+  int threads_;
   std::optional<double> termsPerSecond_;
 };
 

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   const StartOptions options = readStartOptions(QCoreApplication::arguments());
   TForm1 form;
   form.setPace(options.pace);
+  if (options.threads > 0) form.setThreads(options.threads);
   Form1 = &form;
   form.show();
   const int status = app.exec();

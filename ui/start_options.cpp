@@ -2,9 +2,11 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "series/engine/worker_threads.h"
 #include "terminal/locale_charset.h"
 
 namespace {
@@ -54,6 +56,29 @@ std::size_t caughtSize = 0;
   std::exit(EXIT_SUCCESS);
 }
 
+// The number of --threads, read as reihe-cli reads it: digits alone, 1 to the
+// most a run takes.
+int readThreads(const QCommandLineParser& parser, const QString& text) {
+  const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+    return c >= u'0' && c <= u'9';
+  });
+  if (!digits) {
+    usageError(parser, QStringLiteral("--threads needs a whole number, not '%1'").arg(text));
+  }
+  bool fits = false;
+  const qulonglong threads = text.toULongLong(&fits);
+  if (threads == 0 && fits) {
+    usageError(parser,
+               QStringLiteral("--threads needs a whole number of at least 1, not '%1'").arg(text));
+  }
+  if (!fits || threads > static_cast<qulonglong>(series::kMostWorkerThreads)) {
+    usageError(parser, QStringLiteral("--threads %1 is too many: at most %2")
+                           .arg(text)
+                           .arg(series::kMostWorkerThreads));
+  }
+  return static_cast<int>(threads);
+}
+
 }  // namespace
 
 StartOptions readStartOptions(const QStringList& arguments) {
@@ -70,8 +95,14 @@ StartOptions readStartOptions(const QStringList& arguments) {
   const QCommandLineOption stepByStep(
       QStringLiteral("step-by-step"),
       QStringLiteral("Schritt für Schritt rechnen, jedes Glied einzeln addiert (so ohne Option)."));
+  const QCommandLineOption threads(
+      QStringLiteral("threads"),
+      QStringLiteral("Die Glieder auf N Threads verteilt addieren (ohne Option: einer je Kern, "
+                     "den das Programm nutzen darf); die Zahlen sind für jedes N dieselben."),
+      QStringLiteral("N"));
   parser.addOption(fast);
   parser.addOption(stepByStep);
+  parser.addOption(threads);
   if (!parser.parse(arguments)) usageError(parser, parser.errorText());
   if (parser.isSet(version)) {
     printAndExit(QCoreApplication::applicationName() + u' ' +
@@ -86,5 +117,6 @@ StartOptions readStartOptions(const QStringList& arguments) {
   if (parser.isSet(fast) && parser.isSet(stepByStep)) {
     usageError(parser, QStringLiteral("--fast and --step-by-step exclude each other"));
   }
-  return {parser.isSet(fast) ? series::Pace::FastForward : series::Pace::StepByStep};
+  return {parser.isSet(fast) ? series::Pace::FastForward : series::Pace::StepByStep,
+          parser.isSet(threads) ? readThreads(parser, parser.value(threads)) : 0};
 }

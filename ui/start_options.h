@@ -7,6 +7,7 @@
 
 struct StartOptions {
   series::Pace pace = series::Pace::StepByStep;
+  int threads = 0;  // --threads; 0: every core the process may use
 };
 
 // Reads the options; --help and --version print their text and end the program,

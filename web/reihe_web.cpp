@@ -129,9 +129,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheRun(const char* a, const char* separat
 }
 
 // Terms a second that the step-by-step run adds on this device
-// (series/run/step_pace.h): what the page says a run at once would have taken step
-// by step.
-extern "C" EMSCRIPTEN_KEEPALIVE double reihePace() { return series::measuredTermsPerSecond(); }
+// (series/run/step_pace.h), in the page's one worker: what the page says a run at
+// once would have taken step by step.
+extern "C" EMSCRIPTEN_KEEPALIVE double reihePace() { return series::measuredTermsPerSecond(1); }
 
 #if REIHE_WEB_MEANING
 // After a run that ended (finished at finishingN, or "" where it never does): what

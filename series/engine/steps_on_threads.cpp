@@ -91,6 +91,7 @@ class StepsOnThreads final : public Stepper {
 }  // namespace
 
 std::unique_ptr<Stepper> everyStepOnThreads(double a, RunPoint from, int threads) {
+  if (threads <= 1) return std::make_unique<EveryStep>(addTermsUpTo, a, from);
   return std::make_unique<StepsOnThreads>(a, from, threads);
 }
 

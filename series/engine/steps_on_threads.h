@@ -11,8 +11,9 @@
 
 namespace series {
 
-// `threads` >= 2 worker threads (the caller's thread only joins); from `from` as
-// EveryStep would go.
+// From `from` as EveryStep would go: with `threads` >= 2 worker threads (the
+// caller's thread only joins), with 1 (or less) EveryStep with addTermsUpTo
+// itself, every term on the caller's thread.
 std::unique_ptr<Stepper> everyStepOnThreads(double a, RunPoint from, int threads);
 
 }  // namespace series

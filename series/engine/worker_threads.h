@@ -19,6 +19,9 @@ namespace series {
 // (the page, which takes its workers from the browser).
 int usableCores();
 
+// The most threads a run is given (the programs' --threads).
+inline constexpr int kMostWorkerThreads = 1024;
+
 // A fixed number of threads that run submitted tasks in the order given.
 class WorkerThreads {
  public:

@@ -38,7 +38,6 @@ RunEnd runStepByStep(double a, double startMs, RunView& view, const bool& stopRe
 
 RunEnd runStepByStepOnThreads(int threads, double a, double startMs, RunView& view,
                               const bool& stopRequested, RunPoint from) {
-  if (threads <= 1) return runStepByStep(a, startMs, view, stopRequested, from);
   const auto steps = everyStepOnThreads(a, from, threads);
   return reportRun(*steps, {a, startMs}, view, stopRequested);
 }

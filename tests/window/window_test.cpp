@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "series/engine/report_points.h"
+#include "series/engine/worker_threads.h"
 #include "ui/Unit1.h"
 #include "ui/app_title.h"
 #include "ui/application.h"
@@ -426,6 +428,43 @@ class WindowTest : public QObject {
     QCOMPARE(form->En->text(), shown.last());
   }
 
+  // Step by step on threads (every core the process may use, as the window
+  // starts): the texts written into the boxes are those of one thread, report by
+  // report and box by box.
+  void runOnThreadsWritesWhatOneThreadWrites_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("reports");  // the texts of n written, the finish's included
+    // 16: the finish is the step into [16, 32); 20: past it, through stretches of 10^7.
+    QTest::newRow("16 on 4") << "16" << 4 << 5;
+    QTest::newRow("20 on 2") << "20" << 2 << 37;
+    QTest::newRow("20 on 8") << "20" << 8 << 37;
+  }
+  void runOnThreadsWritesWhatOneThreadWrites() {
+    QFETCH(QString, a);
+    QFETCH(int, threads);
+    QFETCH(int, reports);
+    QCOMPARE(TForm1().threads(), series::usableCores());
+    const auto writesOn = [this, &a](int threads) {
+      form->setThreads(threads);
+      form->Ea->setText(a);
+      for (QLineEdit* box : outputBoxes()) box->clear();
+      QStringList writes;
+      QObject recorder;
+      for (QLineEdit* box : outputBoxes()) {
+        connect(box, &QLineEdit::textChanged, &recorder,
+                [&writes, box](const QString& text) { writes << box->objectName() + ": " + text; });
+      }
+      click(form->Button1);
+      return writes;
+    };
+    const QStringList onOne = writesOn(1);
+    const QStringList onThreads = writesOn(threads);
+    QCOMPARE(onThreads, onOne);
+    QCOMPARE(onOne.filter(QRegularExpression("^En: ")).size(), reports);
+    QCOMPARE(boxes->messages, (QStringList{"Fertig", "Fertig"}));
+  }
+
   void runAtOnceSaysWhatItDid_data() {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("message");
@@ -471,10 +510,14 @@ class WindowTest : public QObject {
     QCOMPARE(boxes->details, (QStringList{"", ""}));
   }
 
-  void startOptionsChooseThePace() {
+  void startOptionsChooseThePaceAndThreads() {
     QCOMPARE(readStartOptions({"Reihe"}).pace, series::Pace::StepByStep);
     QCOMPARE(readStartOptions({"Reihe", "--step-by-step"}).pace, series::Pace::StepByStep);
     QCOMPARE(readStartOptions({"Reihe", "--fast"}).pace, series::Pace::FastForward);
+    QCOMPARE(readStartOptions({"Reihe"}).threads, 0);  // every core
+    QCOMPARE(readStartOptions({"Reihe", "--threads", "1"}).threads, 1);
+    QCOMPARE(readStartOptions({"Reihe", "--fast", "--threads=0012"}).threads, 12);
+    QCOMPARE(readStartOptions({"Reihe", "--threads", "1024"}).threads, 1024);
   }
 
   // A person during a run: "Stop", "Rechne" again, closing the window.
@@ -492,6 +535,33 @@ class WindowTest : public QObject {
     click(form->Button1);
     QCOMPARE(boxes->messages, QStringList{"Fertig"});
     QCOMPARE(form->Eungefaehr->text(), QString("   4"));
+  }
+
+  void stopEndsARunOnThreadsAtTheReportItCameWith_data() {
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("report");  // the number of the report "Stop" comes with
+    QTest::newRow("1 thread, 3rd") << 1 << 3;
+    QTest::newRow("8 threads, 3rd") << 8 << 3;
+    QTest::newRow("8 threads, 40th") << 8 << 40;
+    QTest::newRow("3 threads, 40th") << 3 << 40;
+  }
+  void stopEndsARunOnThreadsAtTheReportItCameWith() {
+    QFETCH(int, threads);
+    QFETCH(int, report);
+    enterALongRun();
+    form->setThreads(threads);
+    QStringList shown;
+    connect(form->En, &QLineEdit::textChanged, form, [&](const QString& n) {
+      shown << n;
+      if (shown.size() == report) atNextReport([this] { click(form->Button2); });
+    });
+    click(form->Button1);
+    QVERIFY(boxes->messages.isEmpty());
+    QVERIFY(!form->runActive());
+    // No report was written after it; the boxes show that report's n.
+    QCOMPARE(shown.size(), report);
+    const auto n = static_cast<qulonglong>(series::report_points::point(report));
+    QCOMPARE(form->En->text().remove(' '), QString::number(n));
   }
 
   void rechneDuringARunStartsNoSecondRun() {
@@ -781,6 +851,10 @@ class WindowTest : public QObject {
   void enterALongRun() {
     form->setPace(series::Pace::StepByStep);
     form->Ea->setText("40");
+  }
+
+  QList<QLineEdit*> outputBoxes() const {
+    return {form->En, form->Es, form->Eungefaehr, form->EZeit};
   }
 
   // The C library's locale as the environment names it, as a user's session sets

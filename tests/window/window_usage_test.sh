@@ -27,16 +27,28 @@ start() {
   status=$?
 }
 
+# Args: what the message says after "Reihe: " (a grep pattern), then the
+# arguments: they must end the program with status 2, that message and the synopsis.
+usage_error() {
+  local message=$1
+  shift
+  start "" "$@"
+  if ((status != 2)) || ! grep -q "^Reihe: $message" "$dir/err" ||
+    ! sed -n 2p "$dir/err" | grep -q "^Usage: .*Reihe \[options\]$"; then
+    fail "Reihe $*: status $status, stderr:"
+  else
+    echo "ok   Reihe $*: $(head -n 1 "$dir/err")"
+  fi
+}
+
 for args in "--bogus" "--step-by-step=yes" "-x" "25"; do
   # shellcheck disable=SC2086  # the cases are split into their words on purpose
-  start "" $args
-  name=$(sed 's/^-*//; s/=.*//' <<<"$args")
-  if ((status != 2)) || ! grep -q "^Reihe: .*'-*$name'" "$dir/err" ||
-    ! sed -n 2p "$dir/err" | grep -q "^Usage: .*Reihe \[options\]$"; then
-    fail "Reihe $args: status $status, stderr:"
-  else
-    echo "ok   Reihe $args: $(head -n 1 "$dir/err")"
-  fi
+  usage_error ".*'-*$(sed 's/^-*//; s/=.*//' <<<"$args")'" $args
+done
+# --threads takes 1 to 1024, as reihe-cli does; the message names the option and
+# what it was given.
+for value in 0 x +3 1025 99999999999999999999; do
+  usage_error "--threads .*$value" --threads "$value"
 done
 
 # A platform Qt does not have, by the command line or the environment: the message
