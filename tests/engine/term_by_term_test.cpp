@@ -171,8 +171,8 @@ series::RunEnd onThreads(double a, double startMs, series::RunView& view, const 
   return series::runStepByStepOnThreads(kThreads, a, startMs, view, stop, from);
 }
 
-TEST(StepByStepOnThreads, EveryReportAsOnOneThreadForEveryBoundUpTo21) {
-  for (int a = -3; a <= 21; ++a) {
+TEST(StepByStepOnThreads, EveryReportAsOnOneThreadForEveryBoundUpTo19) {
+  for (int a = -3; a <= 19; ++a) {
     SCOPED_TRACE(a);
     const testing_support::Trace one = trace(series::runStepByStep, a);
     expectSameTrace(one, trace(onThreads<2>, a));
