@@ -83,9 +83,12 @@ void BM_X87Loop(benchmark::State& state) {
 BENCHMARK(BM_X87Loop)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 #endif
 
+// The second argument: the worker threads (1: the caller's thread alone).
 void BM_FastRun(benchmark::State& state) {
-  timeRuns(state, false,
-           [](double a, NullView& v, const bool& stop) { series::runFast(a, 0, v, stop); });
+  const int threads = static_cast<int>(state.range(1));
+  timeRuns(state, false, [threads](double a, NullView& v, const bool& stop) {
+    series::runFastOnThreads(threads, a, 0, v, stop);
+  });
 }
 
 void BM_DefinedLoop(benchmark::State& state) {
@@ -104,7 +107,10 @@ void BM_DefinedLoop(benchmark::State& state) {
 BENCHMARK(BM_DefinedLoop)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRun)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepByStep)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FastRun)->Arg(17)->Arg(20)->Arg(27)->Arg(34)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastRun)
+    ->ArgsProduct({{17, 20, 27, 34}, {1, 2, 4, 8}})
+    ->ArgNames({"a", "threads"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
