@@ -57,8 +57,8 @@ std::optional<ClassesSum> sumClasses(int e, std::uint64_t from, std::uint64_t to
   const std::uint64_t look = (to - from) / kParityLooks + 1;
   // Both walks side by side until their parities meet, then the even one alone.
   bool met = false;
-  while (even.at.n < to && !met) {
-    const std::uint64_t n = to - even.at.n > look ? even.at.n + look : to;
+  for (std::uint64_t n = from; n < to && !met;) {
+    n = to - n > look ? n + look : to;
     even.to(binade, n);
     odd.to(binade, n);
     if (odd.at.n != even.at.n) return std::nullopt;
@@ -69,8 +69,8 @@ std::optional<ClassesSum> sumClasses(int e, std::uint64_t from, std::uint64_t to
   even.to(binade, to);
   if (even.at.n != to) return std::nullopt;
   ClassesSum sum{e, from, to, even.at.ulps, even.at.ulps + oddAhead, 0, 0, 0, 0};
-  sum.largestStep =
-      static_cast<std::uint64_t>(ClassPlace::of(binade.classByFormula(from + 1)).stepClass().largest());
+  sum.largestStep = static_cast<std::uint64_t>(
+      ClassPlace::of(binade.classByFormula(from + 1)).stepClass().largest());
   if (even.passed.n != 0) {
     sum.passedN = even.passed.n;
     sum.passedFromEven = even.passed.ulps;

@@ -298,7 +298,8 @@ bool FastRun::walk(std::uint64_t lastN, Advance& done) {
 
 std::uint64_t stretchesFrom(int e) {
   // A class lasts about n^2 * ulp steps.
-  return static_cast<std::uint64_t>(std::sqrt(kStretchWorthIt * std::ldexp(1.0, kFractionBits - e)));
+  return static_cast<std::uint64_t>(
+      std::sqrt(kStretchWorthIt * std::ldexp(1.0, kFractionBits - e)));
 }
 
 std::unique_ptr<Stepper> fastRun(double a, RunPoint from, int threads) {

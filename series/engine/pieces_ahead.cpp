@@ -91,7 +91,8 @@ std::optional<JoinedPiece> PiecesAhead::join(RunPoint at, const StepLimits& limi
     if (const auto end = joinStretch(at, *steps, a_)) joined = JoinedPiece{*end, false, {}};
   } else if (const auto* classes = std::get_if<ClassesSum>(&sum)) {
     exponent = classes->exponent;
-    if (const auto j = joinClasses(at, *classes, a_)) joined = JoinedPiece{j->end, true, j->lastPassed};
+    if (const auto j = joinClasses(at, *classes, a_))
+      joined = JoinedPiece{j->end, true, j->lastPassed};
   }
   if (!joined && exponent && std::ilogb(at.s) != *exponent) {
     // Another binade than expected: the pieces after this one are guessed anew.
@@ -128,8 +129,9 @@ bool PiecesAhead::planNext() {
 
 bool PiecesAhead::planSteps(int e, std::uint64_t from, std::uint64_t until) {
   if (!StepsInBinade::canTake(e, {from, 0})) return false;
-  const std::uint64_t to = std::min({rp::pointAfter(from), (from / kStepsPerPiece + 1) * kStepsPerPiece,
-                                     stretchesFrom(e), until, StepsInBinade::lastN()});
+  const std::uint64_t to =
+      std::min({rp::pointAfter(from), (from / kStepsPerPiece + 1) * kStepsPerPiece,
+                stretchesFrom(e), until, StepsInBinade::lastN()});
   if (to <= from) return false;
   ahead_.push_back({from, to, false, pool_.submit([e, from, to]() -> Sum {
                       if (const auto sum = sumStretch(e, from, to)) return *sum;
