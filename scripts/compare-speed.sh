@@ -4,6 +4,7 @@
 # milliseconds, and their ratio.
 #   scripts/compare-speed.sh NEW OLD [a ...]     (default a: 20 34 40 11347)
 #   RUNS=9 scripts/compare-speed.sh ...
+#   NEW_ARGS="--threads 1" scripts/compare-speed.sh ...   (options for NEW alone)
 # Pass /bin/true-like programs as either binary to see the start-up floor.
 set -euo pipefail
 new=$1 old=$2
@@ -11,6 +12,7 @@ shift 2
 bounds=("${@:-20}")
 [ $# -gt 0 ] || bounds=(20 34 40 11347)
 runs=${RUNS:-5}
+read -r -a options <<<"${NEW_ARGS:-}"
 
 us() {  # the wall time of one run of "$@", in microseconds (no clock process)
   local start=${EPOCHREALTIME/[.,]/} end
@@ -24,7 +26,7 @@ printf '%-8s %10s %10s %7s\n' a "new ms" "old ms" ratio
 for a in "${bounds[@]}"; do
   newTimes=() oldTimes=()
   for ((i = 0; i < runs; i++)); do
-    newTimes+=("$(us "$new" --quiet "$a")")
+    newTimes+=("$(us "$new" "${options[@]}" --quiet "$a")")
     oldTimes+=("$(us "$old" --quiet "$a")")
   done
   n=$(printf '%s\n' "${newTimes[@]}" | median)

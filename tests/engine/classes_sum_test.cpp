@@ -6,25 +6,23 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <optional>
 
 #include "series/engine/fast_run.h"
 #include "series/engine/step_classes.h"
 #include "series/engine/stepper.h"
 #include "series/numbers/bits.h"
+#include "support/binade_16.h"
 
 namespace {
 
 using series::bitsOf;
-using series::fromBits;
 using series::RunPoint;
 
-constexpr double kNever = std::numeric_limits<double>::infinity();
-constexpr int kExponent = 4;  // s in [16, 32)
-const series::Binade kBinade(kExponent);
-
-double sAt(std::uint64_t ulps) { return fromBits(bitsOf(kBinade.base()) + ulps); }
+using testing_support::kBinade;
+using testing_support::kExponent;
+using testing_support::kNever;
+using testing_support::sAt;
 
 RunPoint oneThreadAt(RunPoint from, std::uint64_t n) {
   const auto run = series::fastRun(kNever, from);

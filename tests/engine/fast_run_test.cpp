@@ -215,14 +215,19 @@ TEST(FastRun, RefreshedReportsAreTheRunsOwnPointsOnEveryThreadCount) {
   }
 }
 
+// The run of the view's input at once on `threads` threads, its reports passed
+// over but for the last one.
+series::RunEnd runQuietly(FakeView& view, int threads) {
+  view.everyReport = false;
+  bool stop = false;
+  return series::runSeries(view, stop, series::Pace::FastForward, threads);
+}
+
 TEST(FastRun, QuietRunFinishesWithOneReport) {
   for (const auto& engine : kFastEngines) {
     SCOPED_TRACE(engine.name);
     FakeView view("21");
-    view.everyReport = false;
-    bool stop = false;
-    ASSERT_EQ(series::runSeries(view, stop, series::Pace::FastForward, engine.threads),
-              RunOutcome::Finished);
+    ASSERT_EQ(runQuietly(view, engine.threads), RunOutcome::Finished);
     ASSERT_EQ(view.reports.size(), 1u);
     EXPECT_EQ(view.reports[0].En, " 740 461 601");
     EXPECT_EQ(view.text(series::Box::Eungefaehr), " 740 461 601");
@@ -235,10 +240,7 @@ TEST(FastRun, OverflowAfterTheStallIsFoundAtItsReport) {
   for (const auto& engine : kFastEngines) {
     SCOPED_TRACE(engine.name);
     FakeView view("11357");
-    view.everyReport = false;
-    bool stop = false;
-    EXPECT_THROW(series::runSeries(view, stop, series::Pace::FastForward, engine.threads),
-                 series::EOverflow);
+    EXPECT_THROW(runQuietly(view, engine.threads), series::EOverflow);
     ASSERT_EQ(view.reports.size(), 1u);  // the report before, dispatched
     const auto& before = view.reports[0];
     const std::uint64_t n = before.n + 10'000'000;
@@ -299,16 +301,11 @@ TEST(FastRun, BoundsNearTheOverflowLimit) {
     for (const auto& [a, overflows] : {std::pair{11346, false}, std::pair{11347, true}}) {
       SCOPED_TRACE(testing::Message() << engine.name << ", a = " << a);
       FakeView view(std::to_string(a));
-      view.everyReport = false;
-      bool stop = false;
-      const auto run = [&] {
-        return series::runSeries(view, stop, series::Pace::FastForward, engine.threads);
-      };
       if (overflows) {
-        EXPECT_THROW(run(), series::EOverflow);
+        EXPECT_THROW(runQuietly(view, engine.threads), series::EOverflow);
         EXPECT_GT(view.reports.at(0).n, 1'000'000'000'000'000'000u);
       } else {
-        EXPECT_EQ(run(), RunOutcome::Frozen);
+        EXPECT_EQ(runQuietly(view, engine.threads), RunOutcome::Frozen);
       }
     }
   }
