@@ -36,6 +36,16 @@ std::uint64_t levelAt(const Binade& b, std::uint64_t n) {
   return ClassPlace::of(b.classByFormula(n)).level;
 }
 
+PiecesAhead::Sum stepsSum(int e, std::uint64_t from, std::uint64_t to) {
+  if (const auto sum = sumStretch(e, from, to)) return *sum;
+  return {};
+}
+
+PiecesAhead::Sum classesSum(int e, std::uint64_t from, std::uint64_t to) {
+  if (const auto sum = sumClasses(e, from, to)) return *sum;
+  return {};
+}
+
 // A whole n for an expected one (none past 2^64 - 2).
 std::uint64_t wholeN(double n) {
   if (!(n > 0)) return 0;
@@ -48,8 +58,14 @@ PiecesAhead::PiecesAhead(double a, RunPoint start, int threads)
     : a_(a),
       base_(start),
       planFrom_(start.n),
-      depth_(kAheadPerThread * static_cast<std::size_t>(threads)),
-      pool_(threads) {}
+      threads_(threads),
+      depth_(kAheadPerThread * static_cast<std::size_t>(threads)) {}
+
+void PiecesAhead::submit(std::uint64_t from, std::uint64_t to, bool ofClasses, SumOf sum, int e) {
+  if (!pool_) pool_.emplace(threads_);
+  ahead_.push_back({from, to, ofClasses, pool_->submit([=] { return sum(e, from, to); })});
+  planFrom_ = to;
+}
 
 double PiecesAhead::expectedS(std::uint64_t n) const {
   return base_.s + std::log((static_cast<double>(n) + 0.5) / (static_cast<double>(base_.n) + 0.5));
@@ -133,11 +149,7 @@ bool PiecesAhead::planSteps(int e, std::uint64_t from, std::uint64_t until) {
       std::min({rp::pointAfter(from), (from / kStepsPerPiece + 1) * kStepsPerPiece,
                 stretchesFrom(e), until, StepsInBinade::lastN()});
   if (to <= from) return false;
-  ahead_.push_back({from, to, false, pool_.submit([e, from, to]() -> Sum {
-                      if (const auto sum = sumStretch(e, from, to)) return *sum;
-                      return {};
-                    })});
-  planFrom_ = to;
+  submit(from, to, false, stepsSum, e);
   return true;
 }
 
@@ -156,11 +168,7 @@ bool PiecesAhead::planClasses(int e, std::uint64_t from, double until) {
   if (bottom >= level) return false;
   const std::uint64_t to = b.endOfClass(halfwayClass(bottom - 1));
   if (to <= from || to >= kLastN) return false;
-  ahead_.push_back({from, to, true, pool_.submit([e, from, to]() -> Sum {
-                      if (const auto sum = sumClasses(e, from, to)) return *sum;
-                      return {};
-                    })});
-  planFrom_ = to;
+  submit(from, to, true, classesSum, e);
   return true;
 }
 

@@ -43,8 +43,11 @@ class PiecesAhead {
   // joins; none where the run must take these steps itself.
   std::optional<JoinedPiece> join(RunPoint at, const StepLimits& limits);
 
- private:
+  // What a piece sums to: a stretch of steps, whole classes, or nothing
+  // (where the sum cannot be worked out ahead).
   using Sum = std::variant<std::monostate, StretchSum, ClassesSum>;
+
+ private:
   struct Piece {
     std::uint64_t from;
     std::uint64_t to;
@@ -58,6 +61,9 @@ class PiecesAhead {
   bool planNext();
   bool planSteps(int e, std::uint64_t from, std::uint64_t until);
   bool planClasses(int e, std::uint64_t from, double until);
+  // Sums the piece from..to on the threads (started with the first piece).
+  using SumOf = Sum (*)(int e, std::uint64_t from, std::uint64_t to);
+  void submit(std::uint64_t from, std::uint64_t to, bool ofClasses, SumOf sum, int e);
   // Drops the pieces the run went past.
   void dropBefore(std::uint64_t n);
   // Where the run is expected: s after the step to n, and the n where s reaches s.
@@ -68,8 +74,9 @@ class PiecesAhead {
   RunPoint base_;  // the expectation starts here
   std::uint64_t planFrom_;
   bool planned_ = false;  // nothing more to plan
+  const int threads_;
   const std::size_t depth_;
-  WorkerThreads pool_;
+  std::optional<WorkerThreads> pool_;
   std::deque<Piece> ahead_;
 };
 
