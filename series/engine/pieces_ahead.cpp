@@ -25,8 +25,8 @@ namespace rp = report_points;
 // margins around the expected places where s reaches a binade's top or a, and
 // the lowest level summed ahead (below it few classes are left, and s strays
 // from the expectation by more as the increments shrink).
-constexpr std::uint64_t kStepsPerPiece = std::uint64_t{1} << 19;
-constexpr std::uint64_t kLevelsPerPiece = std::uint64_t{1} << 16;
+constexpr std::uint64_t kStepsPerPiece = std::uint64_t{1} << 20;
+constexpr std::uint64_t kLevelsPerPiece = std::uint64_t{1} << 17;
 constexpr std::size_t kAheadPerThread = 3;
 constexpr double kMarginSteps = 1 << 14;
 constexpr std::uint64_t kMarginLevels = 64;
