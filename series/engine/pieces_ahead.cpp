@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "series/engine/fast_run.h"
 #include "series/engine/report_points.h"
@@ -62,7 +63,14 @@ PiecesAhead::PiecesAhead(double a, RunPoint start, int threads)
       depth_(kAheadPerThread * static_cast<std::size_t>(threads)) {}
 
 void PiecesAhead::submit(std::uint64_t from, std::uint64_t to, bool ofClasses, SumOf sum, int e) {
-  if (!pool_) pool_.emplace(threads_);
+  if (!pool_) {
+    try {
+      pool_.emplace(threads_);
+    } catch (const std::system_error&) {
+      planned_ = true;  // no thread to be had: the run takes every step itself
+      return;
+    }
+  }
   ahead_.push_back({from, to, ofClasses, pool_->submit([=] { return sum(e, from, to); })});
   planFrom_ = to;
 }
@@ -122,7 +130,9 @@ std::optional<JoinedPiece> PiecesAhead::join(RunPoint at, const StepLimits& limi
 }
 
 void PiecesAhead::plan() {
-  while (!planned_ && ahead_.size() < depth_) planned_ = !planNext();
+  while (!planned_ && ahead_.size() < depth_) {
+    if (!planNext()) planned_ = true;
+  }
 }
 
 bool PiecesAhead::planNext() {
