@@ -77,6 +77,15 @@
 // low 11 bits are zero), so s stays; and 2^64 is no report point (2^64 / 10^7 =
 // 1 844 674 407 370.9551616), nor is any n after the last one below it. Nothing
 // after n = 2^64 - 1 changes what a view sees (kLastN, series/engine/stepper.h).
+//
+// Step 8: on threads the same sums, worked out ahead. By Steps 3 and 4 a stretch
+// of steps or of whole classes clear of the top adds ulps that depend on n, the
+// binade and the parity of s alone, so a worker can sum it from the lowest s of
+// each parity before the real s is known (stretch_sum.cpp, classes_sum.cpp). The
+// run joins such a piece only where it stands at the piece's first n, in its
+// binade, and the piece ends at or below a and one largest step below the top,
+// within the limits an advance of its own would keep (Step 6); every other piece
+// it takes itself as above (pieces_ahead.h).
 
 namespace series {
 namespace {
@@ -194,7 +203,7 @@ Advance FastRun::byClasses(const StepLimits& limits) {
 
 Advance FastRun::bySteps(std::uint64_t upTo) {
   const std::uint64_t before = n_;
-  // kLastN where no point follows
+  // To the next report point (kLastN where none follows) or the next piece.
   std::uint64_t limit = std::min({upTo, rp::pointAfter(n_), aheadFrom_});
   if (n_ >= 1 && stretchesFrom_ > n_) limit = std::min(limit, stretchesFrom_);
   // From kAheadFrom on the increments are computed ahead of the sum, where the
