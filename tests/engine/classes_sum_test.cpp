@@ -19,10 +19,7 @@ namespace {
 using series::bitsOf;
 using series::RunPoint;
 
-using testing_support::kBinade;
-using testing_support::kExponent;
-using testing_support::kNever;
-using testing_support::sAt;
+using namespace testing_support::binade16;  // s in [16, 32) by its ulps
 
 RunPoint oneThreadAt(RunPoint from, std::uint64_t n) {
   const auto run = series::fastRun(kNever, from);

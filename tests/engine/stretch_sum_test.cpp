@@ -17,10 +17,7 @@ namespace {
 using series::bitsOf;
 using series::RunPoint;
 
-using testing_support::kBinade;
-using testing_support::kExponent;
-using testing_support::kNever;
-using testing_support::sAt;
+using namespace testing_support::binade16;  // s in [16, 32) by its ulps
 
 // n around 10^9 and around the halfway class of 6.5 ulps, from s of either parity.
 TEST(StretchSum, JoinedWhereTheRunEndsAtAOrOneLargestStepBelowTheTop) {

@@ -8,7 +8,7 @@
 #include "series/engine/step_classes.h"
 #include "series/numbers/bits.h"
 
-namespace testing_support {
+namespace testing_support::binade16 {
 
 // A bound no run reaches.
 inline constexpr double kNever = std::numeric_limits<double>::infinity();
@@ -19,4 +19,4 @@ inline double sAt(std::uint64_t ulps) {
   return series::fromBits(series::bitsOf(kBinade.base()) + ulps);
 }
 
-}  // namespace testing_support
+}  // namespace testing_support::binade16
