@@ -168,6 +168,7 @@ bool PiecesAhead::planClasses(int e, std::uint64_t from, double until) {
   const Binade b(e);
   const std::uint64_t level = levelAt(b, from + 1);
   const std::uint64_t untilN = wholeN(expectedN(until));
+  if (untilN <= from) return false;
   const std::uint64_t lowest =
       std::max(kLowestLevel, (untilN >= kLastN - 1 ? 0 : levelAt(b, untilN)) + kMarginLevels);
   // Pieces end after the halfway class of a level k K + 1, at least half a piece on.
