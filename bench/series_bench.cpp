@@ -91,9 +91,12 @@ void BM_X87Loop(benchmark::State& state) {
 BENCHMARK(BM_X87Loop)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 #endif
 
+// The second argument: the worker threads (1: the caller's thread alone).
 void BM_FastRun(benchmark::State& state) {
-  timeRuns(state, false,
-           [](double a, NullView& v, const bool& stop) { series::runFast(a, 0, v, stop); });
+  const int threads = static_cast<int>(state.range(1));
+  timeRuns(state, false, [threads](double a, NullView& v, const bool& stop) {
+    series::runFastOnThreads(threads, a, 0, v, stop);
+  });
 }
 
 void BM_DefinedLoop(benchmark::State& state) {
@@ -118,7 +121,11 @@ BENCHMARK(BM_StepByStepOnThreads)
     ->ArgNames({"a", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FastRun)->Arg(17)->Arg(20)->Arg(27)->Arg(34)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastRun)
+    ->ArgsProduct({{17, 20, 27, 34}, {1, 2, 4, 8}})
+    ->ArgNames({"a", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same runs with each kernel set in charge (timed_kernel_sets.h), the engine's
 // own choice again after each.
@@ -133,7 +140,7 @@ void withKernels(benchmark::State& state, const series::kernels::KernelSet* set)
   for (const series::kernels::KernelSet* set : timedKernelSets()) {
     const std::string name = set->name;
     benchmark::RegisterBenchmark(("BM_FastRunWith/" + name).c_str(), withKernels<BM_FastRun>, set)
-        ->Arg(34)
+        ->Args({34, 1})
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_StepByStepWith/" + name).c_str(), withKernels<BM_StepByStep>,
                                  set)

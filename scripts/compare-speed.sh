@@ -4,6 +4,7 @@
 # milliseconds, and their ratio.
 #   scripts/compare-speed.sh NEW OLD [a ...]     (default a: 20 34 40 11347)
 #   RUNS=9 scripts/compare-speed.sh ...
+#   NEW_ARGS="--threads 1" scripts/compare-speed.sh ...   (options for NEW alone)
 # Pass /bin/true-like programs as either binary to see the start-up floor.
 #
 # Step by step: OLD's `--step-by-step --quiet a`, NEW's with --threads T for each
@@ -26,6 +27,7 @@ done
 new=$1 old=$2
 shift 2
 runs=${RUNS:-5}
+read -r -a options <<<"${NEW_ARGS:-}"
 
 us() {  # the wall time of one run of "$@", in microseconds (no clock process)
   local start=${EPOCHREALTIME/[.,]/} end
@@ -42,7 +44,7 @@ if ((!stepByStep)); then
   for a in "${bounds[@]}"; do
     newTimes=() oldTimes=()
     for ((i = 0; i < runs; i++)); do
-      newTimes+=("$(us "$new" --quiet "$a")")
+      newTimes+=("$(us "$new" "${options[@]}" --quiet "$a")")
       oldTimes+=("$(us "$old" --quiet "$a")")
     done
     n=$(printf '%s\n' "${newTimes[@]}" | median)

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "series/engine/class_walk.h"
+#include "series/engine/pieces_ahead.h"
 #include "series/engine/report_points.h"
 #include "series/engine/step.h"
 #include "series/engine/step_classes.h"
@@ -75,6 +77,15 @@
 // low 11 bits are zero), so s stays; and 2^64 is no report point (2^64 / 10^7 =
 // 1 844 674 407 370.9551616), nor is any n after the last one below it. Nothing
 // after n = 2^64 - 1 changes what a view sees (kLastN, series/engine/stepper.h).
+//
+// Step 8: on threads the same sums, worked out ahead. By Steps 3 and 4 a stretch
+// of steps or of whole classes clear of the top adds ulps that depend on n, the
+// binade and the parity of s alone, so a worker can sum it from the lowest s of
+// each parity before the real s is known (stretch_sum.cpp, classes_sum.cpp). The
+// run joins such a piece only where it stands at the piece's first n, in its
+// binade, and the piece ends at or below a and one largest step below the top,
+// within the limits an advance of its own would keep (Step 6); every other piece
+// it takes itself as above (pieces_ahead.h).
 
 namespace series {
 namespace {
@@ -88,29 +99,31 @@ constexpr double kStretchWorthIt = 4;
 // Classes walked in one advance, so that the reporter is asked again in time.
 constexpr std::uint64_t kWalkAtMost = 65536;
 
-// The first n from which stretches in the binade of 2^e are long enough: a class
-// lasts about n^2 * ulp steps.
-std::uint64_t stretchesFrom(const Binade& b) {
-  return static_cast<std::uint64_t>(std::sqrt(kStretchWorthIt * b.ulpsPerUnit()));
-}
-
 class FastRun final : public Stepper {
  public:
-  FastRun(double a, RunPoint from) : a_(a), n_(from.n), s_(from.s), binade_(0) {}
+  FastRun(double a, RunPoint from, int threads)
+      : a_(a), n_(from.n), s_(from.s), binade_(0), threads_(threads) {}
 
-  // From n_ to the next place where the run must look: by classes where they
-  // are long (Step 4), by steps elsewhere.
+  // From n_ to the next place where the run must look: a piece summed ahead,
+  // by classes where they are long (Step 4), by steps elsewhere.
   Advance advance(const StepLimits& limits) override {
     REIHE_CHECK(n_ < limits.upTo);
     // Only a start can lie above a: its one step finishes, as in the plain loop.
     // Everything after this has a >= s, and so a in or above the binade of s.
     if (s_ > a_) return oneExactStep();
     if (n_ >= 1) enterBinadeOf(s_);
+    if (const auto joined = joinAhead(limits)) return *joined;
     return n_ >= 1 && n_ >= stretchesFrom_ ? byClasses(limits) : bySteps(limits.upTo);
   }
   RunPoint at() const override { return {n_, s_}; }
 
  private:
+  // The next piece summed ahead, where it joins; else aheadFrom_ is where the
+  // next one begins, the end of this advance's own steps.
+  std::optional<Advance> joinAhead(const StepLimits& limits);
+  // After whole classes walked from n = before to n_: the last report point
+  // passed, if any, with its s.
+  Advance classesWalked(std::uint64_t before, RunPoint lastPassed) const;
   Advance byClasses(const StepLimits& limits);
   Advance bySteps(std::uint64_t upTo);
   // Exact steps up to n == limit or the finish; true when s passed a.
@@ -135,7 +148,7 @@ class FastRun final : public Stepper {
     if (e == binade_.exponent() && inBinade_) return;
     binade_ = Binade(e);
     inBinade_ = true;
-    stretchesFrom_ = stretchesFrom(binade_);
+    stretchesFrom_ = stretchesFrom(e);
     knownClassAt_ = 0;
   }
 
@@ -148,17 +161,50 @@ class FastRun final : public Stepper {
   // The class of the step to this n, when the last stretch found it.
   std::uint64_t knownClassAt_ = 0;
   StepClass knownClass_{};
+  const int threads_;
+  std::unique_ptr<PiecesAhead> ahead_;  // from kAheadFrom on, with threads
+  std::uint64_t aheadFrom_ = kLastN;    // where the next piece begins
 };
+
+std::optional<Advance> FastRun::joinAhead(const StepLimits& limits) {
+  aheadFrom_ = kLastN;
+  if (threads_ < 2 || n_ < StepsInBinade::kAheadFrom) return std::nullopt;
+  if (!ahead_) ahead_ = std::make_unique<PiecesAhead>(a_, RunPoint{n_, s_}, threads_);
+  const std::uint64_t before = n_;
+  const std::optional<JoinedPiece> joined = ahead_->join({n_, s_}, limits);
+  if (!joined) {
+    aheadFrom_ = ahead_->nextFrom({n_, s_});
+    return std::nullopt;
+  }
+  n_ = joined->end.n;
+  s_ = joined->end.s;
+  knownClassAt_ = 0;
+  if (!joined->ofClasses) return Advance::ofSteps(before, joined->end, false);
+  return classesWalked(before, joined->lastPassed);
+}
+
+Advance FastRun::classesWalked(std::uint64_t before, RunPoint lastPassed) const {
+  Advance done;
+  done.end = {n_, s_};
+  done.alongKnown = false;
+  if (lastPassed.n != 0) {
+    done.firstPoint = rp::countUpTo(before) + 1;
+    done.lastPoint = rp::countUpTo(lastPassed.n);
+    done.lastPassed = lastPassed;
+  }
+  return done;
+}
 
 Advance FastRun::byClasses(const StepLimits& limits) {
   Advance done;
-  if (walk(limits.passUnseenUpTo, done)) return done;
-  return stretch(limits.upTo);
+  if (walk(std::min(limits.passUnseenUpTo, aheadFrom_), done)) return done;
+  return stretch(std::min(limits.upTo, aheadFrom_));
 }
 
 Advance FastRun::bySteps(std::uint64_t upTo) {
   const std::uint64_t before = n_;
-  std::uint64_t limit = std::min(upTo, rp::pointAfter(n_));  // kLastN where no point follows
+  // To the next report point (kLastN where none follows) or the next piece.
+  std::uint64_t limit = std::min({upTo, rp::pointAfter(n_), aheadFrom_});
   if (n_ >= 1 && stretchesFrom_ > n_) limit = std::min(limit, stretchesFrom_);
   // From kAheadFrom on the increments are computed ahead of the sum, where the
   // kernels take the steps (Step 5).
@@ -253,20 +299,20 @@ bool FastRun::walk(std::uint64_t lastN, Advance& done) {
   s_ = fromBits(base + at.ulps);
   knownClassAt_ = n_ + 1;
   knownClass_ = at.next.stepClass();
-  done.end = {n_, s_};
-  done.alongKnown = false;
-  if (passed.n != 0) {
-    done.firstPoint = rp::countUpTo(before) + 1;
-    done.lastPoint = rp::countUpTo(passed.n);
-    done.lastPassed = {passed.n, fromBits(base + passed.ulps)};
-  }
+  done = classesWalked(before, {passed.n, passed.n != 0 ? fromBits(base + passed.ulps) : 0.0});
   return true;
 }
 
 }  // namespace
 
-std::unique_ptr<Stepper> fastRun(double a, RunPoint from) {
-  return std::make_unique<FastRun>(a, from);
+std::uint64_t stretchesFrom(int e) {
+  // A class lasts about n^2 * ulp steps.
+  return static_cast<std::uint64_t>(
+      std::sqrt(kStretchWorthIt * std::ldexp(1.0, kFractionBits - e)));
+}
+
+std::unique_ptr<Stepper> fastRun(double a, RunPoint from, int threads) {
+  return std::make_unique<FastRun>(a, from, threads);
 }
 
 }  // namespace series

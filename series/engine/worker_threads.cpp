@@ -1,6 +1,7 @@
 #include "series/engine/worker_threads.h"
 
 #include <algorithm>
+#include <system_error>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -23,7 +24,13 @@ int usableCores() {
 
 WorkerThreads::WorkerThreads(int threads) {
   threads_.reserve(static_cast<std::size_t>(std::max(threads, 0)));
-  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+  try {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    // The system gave fewer threads (their stacks, the process's limits): the
+    // tasks run on those it gave; none at all is the caller's to handle.
+    if (threads_.empty()) throw;
+  }
 }
 
 WorkerThreads::~WorkerThreads() {

@@ -25,6 +25,8 @@ inline constexpr int kMostWorkerThreads = 1024;
 // A fixed number of threads that run submitted tasks in the order given.
 class WorkerThreads {
  public:
+  // Starts as many of `threads` as the system gives; std::system_error where it
+  // gives none.
   explicit WorkerThreads(int threads);
   ~WorkerThreads();  // waits for the tasks taken, drops those not begun
   WorkerThreads(const WorkerThreads&) = delete;

@@ -21,7 +21,7 @@ RunEnd runSeries(RunView& view, bool& stopRequested, Pace pace, int threads) {
     return {RunOutcome::Rejected, {}};
   }
   return pace == Pace::StepByStep ? runStepByStepOnThreads(threads, a, startMs, view, stopRequested)
-                                  : runFast(a, startMs, view, stopRequested);
+                                  : runFastOnThreads(threads, a, startMs, view, stopRequested);
 }
 
 RunEnd runPlainSteps(double a, double startMs, RunView& view, const bool& stopRequested,
@@ -43,7 +43,12 @@ RunEnd runStepByStepOnThreads(int threads, double a, double startMs, RunView& vi
 }
 
 RunEnd runFast(double a, double startMs, RunView& view, const bool& stopRequested, RunPoint from) {
-  const auto steps = fastRun(a, from);
+  return runFastOnThreads(1, a, startMs, view, stopRequested, from);
+}
+
+RunEnd runFastOnThreads(int threads, double a, double startMs, RunView& view,
+                        const bool& stopRequested, RunPoint from) {
+  const auto steps = fastRun(a, from, threads);
   return reportRun(*steps, {a, startMs}, view, stopRequested);
 }
 

@@ -38,5 +38,9 @@ RunEnd runStepByStepOnThreads(int threads, double a, double startMs, RunView& vi
 // The same reports and finish, computed in stretches (series/engine/fast_run.h).
 RunEnd runFast(double a, double startMs, RunView& view, const bool& stopRequested,
                RunPoint from = {});
+// The same with its long parts summed ahead on `threads` worker threads
+// (series/engine/pieces_ahead.h); one thread is runFast.
+RunEnd runFastOnThreads(int threads, double a, double startMs, RunView& view,
+                        const bool& stopRequested, RunPoint from = {});
 
 }  // namespace series

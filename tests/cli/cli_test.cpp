@@ -814,6 +814,21 @@ TEST_F(CliTest, StepByStepGivesTheSameOutput) {
   }
 }
 
+TEST_F(CliTest, AtOnceGivesTheSameOutputOnAnyNumberOfThreads) {
+  // Pieces of steps and of classes summed ahead; a report wanted among them, a
+  // stop, the finish, the overflow and the freeze.
+  for (const char* args : {"--quiet 22", "--quiet 34", "--format=json --every 300 23",
+                           "--stop-at 2000000000 40", "--quiet 11347", "--quiet 40"}) {
+    const Result one = run(std::string("--threads 1 ") + args);
+    for (const char* threads : {"--threads 2 ", "--threads=8 "}) {
+      const Result shared = run(threads + std::string(args));
+      EXPECT_EQ(shared.status, one.status) << threads << args;
+      EXPECT_EQ(maskTime(shared.out), maskTime(one.out)) << threads << args;
+      EXPECT_EQ(shared.err, one.err) << threads << args;
+    }
+  }
+}
+
 TEST_F(CliTest, DecimalSeparatorFollowsTheLocale) {
   ASSERT_TRUE(compileGermanLocale("UTF-8"));
   const std::string locpath = "LOCPATH=" + dir_.string();

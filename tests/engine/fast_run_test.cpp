@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <ostream>
+#include <vector>
 
+#include "series/engine/sampled_run.h"
 #include "series/engine/step.h"
 #include "series/engine/stepper.h"
 #include "series/engine/term_by_term.h"
@@ -24,13 +27,20 @@ using series::RunOutcome;
 using series::RunPoint;
 using testing_support::expectSameTrace;
 using testing_support::FakeView;
+using testing_support::kFastEngines;
 using testing_support::Trace;
 using testing_support::trace;
 
+// On one thread and on several: up to 21 the runs cross into [16, 32) among the
+// blocks of steps and finish there or among the classes walked.
 TEST(FastRun, FinishesLikeThePlainLoopForEveryBoundUpTo21) {
   for (int a = -3; a <= 21; ++a) {
     SCOPED_TRACE(a);
-    expectSameTrace(trace(series::runPlainSteps, a), trace(series::runFast, a));
+    const Trace plain = trace(series::runPlainSteps, a);
+    for (const auto& engine : kFastEngines) {
+      SCOPED_TRACE(engine.name);
+      expectSameTrace(plain, trace(engine.run, a));
+    }
   }
 }
 
@@ -73,8 +83,11 @@ class FastRunRegion : public ::testing::TestWithParam<Region> {};
 TEST_P(FastRunRegion, MatchesThePlainLoopReportForReport) {
   const Region& r = GetParam();
   const double a = 1000;  // above every start; its estimate stays finite
-  expectSameTrace(trace(series::runPlainSteps, a, r.from, r.stopAt),
-                  trace(series::runFast, a, r.from, r.stopAt));
+  const Trace plain = trace(series::runPlainSteps, a, r.from, r.stopAt);
+  for (const auto& engine : kFastEngines) {
+    SCOPED_TRACE(engine.name);
+    expectSameTrace(plain, trace(engine.run, a, r.from, r.stopAt));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,6 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         // s in [16, 32) with about 2800 ulps a step: classes of 3.5e7 terms, halfway
         // stretches of 1.7e4.
         Region{"dense", {100'000'000'000, 25.9}, 100'000'000'000 + 200'000'000},
+        // Classes of about 7 million ulps, summed ahead on threads: the pieces
+        // that hold a report point are not joined (every report is seen).
+        Region{"classes summed ahead", {40'000'000, 20.5}, 40'000'000 + 100'000'000},
         // 7 ulps a step, into the halfway stretch at 6.5, and out of it to 6.
         Region{"into halfway 6.5",
                {43302216135468u - 50'000'000, 31.0},
@@ -127,11 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(FastRun, FreezesAtTwoToTheSixtyFour) {
-  FakeView view;
-  bool stop = false;
-  EXPECT_EQ(series::runFast(40, 0, view, stop, {18446744073000000000u, 33.75}), RunOutcome::Frozen);
-  ASSERT_FALSE(view.reports.empty());
-  EXPECT_EQ(view.reports.back().n, 18446744073700000000u);
+  for (const auto& engine : kFastEngines) {
+    SCOPED_TRACE(engine.name);
+    FakeView view;
+    bool stop = false;
+    EXPECT_EQ(engine.run(40, 0, view, stop, {18446744073000000000u, 33.75}), RunOutcome::Frozen);
+    ASSERT_FALSE(view.reports.empty());
+    EXPECT_EQ(view.reports.back().n, 18446744073700000000u);
+  }
 }
 
 TEST(FastRun, PassesOverReportsInBulkAndShowsTheLastOneWhenFrozen) {
@@ -145,48 +164,93 @@ TEST(FastRun, PassesOverReportsInBulkAndShowsTheLastOneWhenFrozen) {
 }
 
 TEST(FastRun, ShowsTheWantedReportAndRefreshesWhenDue) {
-  FakeView view;
-  view.everyReport = false;
-  view.wantedAt = 25'000'001;
-  bool stop = false;
-  int asked = 0;
-  view.refresh = [&] { return ++asked == 2; };
-  view.onReport = [&](const testing_support::ReportRecord& r) { stop = r.n >= 1'000'000'000; };
-  ASSERT_EQ(series::runFast(40, 0, view, stop), RunOutcome::Stopped);
-  ASSERT_GE(view.reports.size(), 2u);
-  EXPECT_EQ(view.reports[0].n, 2'000'000u);   // the second pass over report points
-  EXPECT_EQ(view.reports[1].n, 30'000'000u);  // the first report at or after 25 000 001
   const Trace plain = trace(series::runPlainSteps, 40, {}, 30'000'000);
   ASSERT_FALSE(plain.reports.empty());
-  EXPECT_EQ(view.reports[1].Es, plain.reports.back().Es);
+  for (const auto& engine : kFastEngines) {
+    SCOPED_TRACE(engine.name);
+    FakeView view;
+    view.everyReport = false;
+    view.wantedAt = 25'000'001;
+    bool stop = false;
+    int asked = 0;
+    view.refresh = [&] { return ++asked == 2; };
+    view.onReport = [&](const testing_support::ReportRecord& r) { stop = r.n >= 1'000'000'000; };
+    ASSERT_EQ(engine.run(40, 0, view, stop, {}), RunOutcome::Stopped);
+    ASSERT_GE(view.reports.size(), 2u);
+    EXPECT_EQ(view.reports[0].n, 2'000'000u);   // the second pass over report points
+    EXPECT_EQ(view.reports[1].n, 30'000'000u);  // the first report at or after 25 000 001
+    EXPECT_EQ(view.reports[1].Es, plain.reports.back().Es);
+  }
+}
+
+// Report points passed unseen in bulk, on threads in pieces of classes: each
+// report a refresh shows is the run's own point, and the finish is the same.
+TEST(FastRun, RefreshedReportsAreTheRunsOwnPointsOnEveryThreadCount) {
+  for (const double a : {27.0, 34.0}) {
+    const auto finish = series::finishOfRun(a);
+    ASSERT_TRUE(finish);
+    for (const auto& engine : kFastEngines) {
+      SCOPED_TRACE(testing::Message() << engine.name << ", a = " << a);
+      FakeView view;
+      view.everyReport = false;
+      int asked = 0;
+      view.refresh = [&] { return ++asked % 3 == 0; };
+      bool stop = false;
+      ASSERT_EQ(engine.run(a, 0, view, stop, {}), RunOutcome::Finished);
+      ASSERT_GE(view.reports.size(), 3u);
+      std::vector<std::uint64_t> shown;
+      for (std::size_t i = 0; i + 1 < view.reports.size(); ++i) {
+        shown.push_back(view.reports[i].n);
+      }
+      const auto points = series::pointsOfRun(shown, a);
+      ASSERT_EQ(points.size(), shown.size());
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(view.reports[i].s),
+                  std::bit_cast<std::uint64_t>(points[i].s))
+            << "n = " << shown[i];
+      }
+      EXPECT_EQ(view.reports.back().n, finish->n);
+      EXPECT_EQ(view.reports.back().s, finish->s);
+    }
+  }
+}
+
+// The run of the view's input at once on `threads` threads, its reports passed
+// over but for the last one.
+series::RunEnd runQuietly(FakeView& view, int threads) {
+  view.everyReport = false;
+  bool stop = false;
+  return series::runSeries(view, stop, series::Pace::FastForward, threads);
 }
 
 TEST(FastRun, QuietRunFinishesWithOneReport) {
-  FakeView view("21");
-  view.everyReport = false;
-  bool stop = false;
-  ASSERT_EQ(series::runSeries(view, stop), RunOutcome::Finished);
-  ASSERT_EQ(view.reports.size(), 1u);
-  EXPECT_EQ(view.reports[0].En, " 740 461 601");
-  EXPECT_EQ(view.text(series::Box::Eungefaehr), " 740 461 601");
+  for (const auto& engine : kFastEngines) {
+    SCOPED_TRACE(engine.name);
+    FakeView view("21");
+    ASSERT_EQ(runQuietly(view, engine.threads), RunOutcome::Finished);
+    ASSERT_EQ(view.reports.size(), 1u);
+    EXPECT_EQ(view.reports[0].En, " 740 461 601");
+    EXPECT_EQ(view.text(series::Box::Eungefaehr), " 740 461 601");
+  }
 }
 
 // The first overflowing report, found in bulk, writes En and Es over the full
 // texts of the report before it, as a run that writes every report leaves them.
 TEST(FastRun, OverflowAfterTheStallIsFoundAtItsReport) {
-  FakeView view("11357");
-  view.everyReport = false;
-  bool stop = false;
-  EXPECT_THROW(series::runSeries(view, stop), series::EOverflow);
-  ASSERT_EQ(view.reports.size(), 1u);  // the report before, dispatched
-  const auto& before = view.reports[0];
-  const std::uint64_t n = before.n + 10'000'000;
-  EXPECT_FALSE(series::estimateOverflows(11357, before.n, before.s));
-  EXPECT_TRUE(series::estimateOverflows(11357, n, before.s));  // s has stopped
-  EXPECT_EQ(view.text(series::Box::Eungefaehr), before.Eungefaehr);
-  EXPECT_EQ(view.text(series::Box::Es), before.Es);
-  EXPECT_NE(view.text(series::Box::En), before.En);
-  EXPECT_GT(n, 280'000'000'000'000u);
+  for (const auto& engine : kFastEngines) {
+    SCOPED_TRACE(engine.name);
+    FakeView view("11357");
+    EXPECT_THROW(runQuietly(view, engine.threads), series::EOverflow);
+    ASSERT_EQ(view.reports.size(), 1u);  // the report before, dispatched
+    const auto& before = view.reports[0];
+    const std::uint64_t n = before.n + 10'000'000;
+    EXPECT_FALSE(series::estimateOverflows(11357, before.n, before.s));
+    EXPECT_TRUE(series::estimateOverflows(11357, n, before.s));  // s has stopped
+    EXPECT_EQ(view.text(series::Box::Eungefaehr), before.Eungefaehr);
+    EXPECT_EQ(view.text(series::Box::Es), before.Es);
+    EXPECT_NE(view.text(series::Box::En), before.En);
+    EXPECT_GT(n, 280'000'000'000'000u);
+  }
 }
 
 TEST(FastRun, OverflowAtTheFirstReportLeavesTheBoxesAsTheyWere) {
@@ -233,15 +297,16 @@ TEST(Steppers, FinishAStartAboveAAsThePlainLoopDoes) {
 }
 
 TEST(FastRun, BoundsNearTheOverflowLimit) {
-  for (const auto& [a, overflows] : {std::pair{11346, false}, std::pair{11347, true}}) {
-    FakeView view(std::to_string(a));
-    view.everyReport = false;
-    bool stop = false;
-    if (overflows) {
-      EXPECT_THROW(series::runSeries(view, stop), series::EOverflow) << a;
-      EXPECT_GT(view.reports.at(0).n, 1'000'000'000'000'000'000u) << a;
-    } else {
-      EXPECT_EQ(series::runSeries(view, stop), RunOutcome::Frozen) << a;
+  for (const auto& engine : kFastEngines) {
+    for (const auto& [a, overflows] : {std::pair{11346, false}, std::pair{11347, true}}) {
+      SCOPED_TRACE(testing::Message() << engine.name << ", a = " << a);
+      FakeView view(std::to_string(a));
+      if (overflows) {
+        EXPECT_THROW(runQuietly(view, engine.threads), series::EOverflow);
+        EXPECT_GT(view.reports.at(0).n, 1'000'000'000'000'000'000u);
+      } else {
+        EXPECT_EQ(runQuietly(view, engine.threads), RunOutcome::Frozen);
+      }
     }
   }
 }

@@ -5,24 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <optional>
 
 #include "series/engine/step_classes.h"
 #include "series/engine/term_by_term.h"
 #include "series/numbers/bits.h"
+#include "support/binade_16.h"
 
 namespace {
 
 using series::bitsOf;
-using series::fromBits;
 using series::RunPoint;
 
-constexpr double kNever = std::numeric_limits<double>::infinity();
-constexpr int kExponent = 4;  // s in [16, 32)
-const series::Binade kBinade(kExponent);
-
-double sAt(std::uint64_t ulps) { return fromBits(bitsOf(kBinade.base()) + ulps); }
+using namespace testing_support::binade16;  // s in [16, 32) by its ulps
 
 // n around 10^9 and around the halfway class of 6.5 ulps, from s of either parity.
 TEST(StretchSum, JoinedWhereTheRunEndsAtAOrOneLargestStepBelowTheTop) {

@@ -16,9 +16,28 @@
 
 namespace testing_support {
 
-// series::runPlainSteps or series::runFast.
+// series::runPlainSteps, series::runFast, fastOnThreads<k>, ...
 using Engine = series::RunEnd (*)(double a, double startMs, series::RunView& view,
                                   const bool& stopRequested, series::RunPoint from);
+
+// The fast run with its long parts summed ahead on kThreads worker threads.
+template <int kThreads>
+series::RunEnd fastOnThreads(double a, double startMs, series::RunView& view,
+                             const bool& stopRequested, series::RunPoint from) {
+  return series::runFastOnThreads(kThreads, a, startMs, view, stopRequested, from);
+}
+
+// The fast run on one thread and on several, each held to the same reports.
+struct FastEngine {
+  const char* name;
+  Engine run;
+  int threads;
+};
+inline constexpr FastEngine kFastEngines[] = {
+    {"one thread", series::runFast, 1},
+    {"two threads", fastOnThreads<2>, 2},
+    {"seven threads", fastOnThreads<7>, 7},
+};
 
 struct Trace {
   series::RunOutcome outcome;
