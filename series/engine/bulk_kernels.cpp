@@ -25,6 +25,9 @@ const std::vector<const KernelSet*>& available() {
 #if REIHE_AVX512_KERNELS
     if (hasAvx512()) runHere.push_back(&avx512Kernels());
 #endif
+#if REIHE_WASM_SIMD_KERNELS
+    runHere.push_back(&wasmSimdKernels());  // the core is built for engines with them
+#endif
     runHere.push_back(&portable());
     return runHere;
   }();

@@ -3,8 +3,10 @@
 // each kernel exact under the conditions written next to it (checked by
 // REIHE_CHECK). They come in sets: the portable kernels (portable_kernels.cpp)
 // are the reference and run everywhere; where the processor has AVX-512, vector
-// kernels (avx512_kernels.cpp) compute the same values faster. Which sets the
-// processor runs is found once, at first use (bulk_kernels.cpp).
+// kernels (avx512_kernels.cpp) compute the same values faster, and so do those of
+// WebAssembly's 128-bit vectors (wasm_simd_kernels.cpp) in the page's core built
+// with them. Which sets the processor runs is found once, at first use
+// (bulk_kernels.cpp).
 
 #include <cstdint>
 #include <vector>
@@ -32,7 +34,7 @@ namespace series::kernels {
 // quotient within there: 2^-52 R at R = 2^36, less the rounding of 1/n. Each set
 // derives the error of its own arithmetic beside its code and asserts that it
 // stays within kSetQuotientError (portable_kernels.cpp: 2^-17 + 2^-27;
-// avx512_kernels.cpp: below 2^-17 + 2^-20).
+// avx512_kernels.cpp: below 2^-17 + 2^-20; wasm_simd_kernels.cpp: 2^-17).
 // All sets call a step sure by the same kSure, so that they agree flag for flag
 // but where R lies within kQuotientError of kSure from a whole number: there a
 // set may call the step either way, and either call is right, since a step called
@@ -106,7 +108,8 @@ struct KernelSet {
 const KernelSet& portable();
 // Every set this processor runs, the engine's choice first and the portable set
 // last: the AVX-512 set where the processor has AVX-512F/DQ (not with
-// REIHE_PORTABLE_KERNELS, nor on other processors), then the portable one.
+// REIHE_PORTABLE_KERNELS, nor on other processors), or the WebAssembly SIMD set
+// in a core built with -msimd128, then the portable one.
 const std::vector<const KernelSet*>& available();
 // The kernels the engine uses: the first of available().
 const KernelSet& chosen();

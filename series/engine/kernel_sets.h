@@ -1,7 +1,8 @@
 #pragma once
 // What the kernel sets of bulk_kernels.h share, and how bulk_kernels.cpp reaches
 // them: the bits of a whole number of ulps, the kernels' conditions as the checks
-// state them, and the sets themselves (portable_kernels.cpp, avx512_kernels.cpp).
+// state them, and the sets themselves (portable_kernels.cpp, avx512_kernels.cpp,
+// wasm_simd_kernels.cpp).
 
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,10 @@
 // build asks for the portable ones alone.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(REIHE_PORTABLE_KERNELS)
 #define REIHE_AVX512_KERNELS 1
+#endif
+// The WebAssembly SIMD kernels where the page's core is built with 128-bit vectors.
+#if defined(__wasm_simd128__) && !defined(REIHE_PORTABLE_KERNELS)
+#define REIHE_WASM_SIMD_KERNELS 1
 #endif
 
 namespace series::kernels {
@@ -48,6 +53,9 @@ inline bool classEndsInRange(std::uint64_t numerator, std::uint64_t top, std::ui
 // The AVX-512 kernels; they need AVX-512F and DQ, which bulk_kernels.cpp asks the
 // processor for before it hands them out.
 const KernelSet& avx512Kernels();
+#endif
+#if REIHE_WASM_SIMD_KERNELS
+const KernelSet& wasmSimdKernels();  // wasm_simd_kernels.cpp
 #endif
 
 }  // namespace series::kernels

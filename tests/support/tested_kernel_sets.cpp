@@ -8,6 +8,12 @@ namespace series::kernels {
 const KernelSet& emulatedAvx512Kernels();
 }  // namespace series::kernels
 #endif
+#if REIHE_EMULATED_WASM_SIMD
+namespace series::kernels {
+// series/engine/wasm_simd_kernels.cpp over tests/support/emulated_wasm_simd.h.
+const KernelSet& emulatedWasmSimdKernels();
+}  // namespace series::kernels
+#endif
 
 namespace testing_support {
 
@@ -19,6 +25,9 @@ std::vector<const series::kernels::KernelSet*> testedKernelSets() {
   }
 #if REIHE_EMULATED_AVX512
   sets.push_back(&k::emulatedAvx512Kernels());
+#endif
+#if REIHE_EMULATED_WASM_SIMD
+  sets.push_back(&k::emulatedWasmSimdKernels());
 #endif
   return sets;
 }
