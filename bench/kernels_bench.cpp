@@ -44,12 +44,12 @@ void increments(const k::KernelSet& set, int round) {
   sink = sink + out[0] + out[511];
 }
 
-// Eight groups of eight levels, as the class walk asks for them: from level 4000
-// down, few halfway classes (with sums), and from 200 down, many (without).
+// Eight groups of eight levels, as the class walk asks for them in [32, 64): from
+// level 2^21 down, few halfway classes (with sums), from 2^17 down, many (without).
 template <std::uint64_t kTop, bool kHalfwayCommon>
 void classEnds(const k::KernelSet& set, int round) {
   constexpr std::uint64_t numerator = std::uint64_t{1} << 59;
-  const std::uint64_t top = kTop - static_cast<std::uint64_t>(round % 64);
+  const std::uint64_t top = kTop - static_cast<std::uint64_t>(round % 4096);
   const std::uint64_t before = numerator / series::classDivisor(top + 1);
   std::uint64_t sums[8], ends[64], halfEnds[64];
   std::uint8_t halfway[8];
@@ -60,8 +60,8 @@ void classEnds(const k::KernelSet& set, int round) {
 const Shape kShapes[] = {
     {"BlockSums   64 blocks", 64.0 * 64, blockSums},
     {"Increments  512 steps", 512, increments},
-    {"ClassEnds   from 4000", 64, classEnds<4000, false>},
-    {"ClassEnds   from 200 ", 64, classEnds<200, true>},
+    {"ClassEnds   from 2^21", 64, classEnds<std::uint64_t{1} << 21, false>},
+    {"ClassEnds   from 2^17", 64, classEnds<std::uint64_t{1} << 17, true>},
 };
 
 // Nanoseconds a unit over one round of about 50 ms.
