@@ -2,7 +2,8 @@
 // (portable_kernels.cpp), two lanes at a time in WebAssembly's 128-bit vectors,
 // for the page's core built with them (-msimd128). WebAssembly has no reciprocal
 // estimate and no FMA: the ratios are divisions, as in the portable set, and the
-// class ends' remainders are computed in 64-bit integer lanes.
+// class ends are the floors of divisions clear of a whole number, the portable
+// kernel's exact ones elsewhere.
 //
 // The kernel tests also build this file with every intrinsic emulated in portable
 // C: REIHE_EMULATED_INTRINSICS then names the header that provides them
@@ -37,14 +38,18 @@ namespace {
 // WebAssembly vector operation is: |r - R| <= 2^-53 R, at the largest ratio 2^-17.
 constexpr double kWasmQuotientError = kLargestRatio * 0x1p-53;
 static_assert(kWasmQuotientError <= kSetQuotientError);
-// The class ends' quotient q = N / d, the same one division, lies within 2^-53 Q
-// of Q = N / d: below 1/2 for every Q up to 2^51 (the levels from 2 on, d below
-// kLargestVectorDivisor).
-constexpr double kLargestEnd = 0x1p51;
-static_assert(kLargestEnd * 0x1p-53 < 0.5);
-static_assert(kLargestNumerator / (classDivisor(2) - 2) <= (std::uint64_t{1} << 51),
-              "class ends from level 2 on at most 2^51");
+// The class ends' quotients q = N / d, the same one division of exact doubles,
+// rounded to nearest: rounding is monotonic and keeps the whole numbers below
+// 2^53, so where k <= Q < k + 1, k <= q <= k + 1, and floor(q) = floor(Q) unless q
+// is whole. Q never is (d is odd and above 1, N a power of two): a whole q marks a
+// quotient the portable kernel computes (endsWasmSimd). q lies within 2^-53 Q of
+// Q, so within kEndError Q (the test for halfway classes, noHalfwayBelow).
+constexpr double kEndError = 0x1p-52;
+static_assert(classDivisor(1) % 2 == 1 && kGridSteps % 2 == 0, "the divisors odd");
+// Every d an exact double, every floor a whole number below 2^52.
 constexpr std::uint64_t kLargestVectorDivisor = std::uint64_t{1} << 52;
+static_assert(kLargestNumerator / (classDivisor(2) - 2) < (std::uint64_t{1} << 52),
+              "class ends from level 2 on below 2^52");
 
 // Adding 2^52 rounds a ratio or quotient below 2^52 to a whole number (nearest,
 // ties to even, as rint): the sum lies in [2^52, 2^53), where the doubles are the
@@ -123,92 +128,98 @@ void incrementsWasmSimd(double first, double ulpsPerUnit, int count, std::uint64
   }
 }
 
-// floor(N / d) and its remainder, two lanes, d an exact double below
-// kLargestVectorDivisor in `divisor` and as an integer in `d`. The quotient q lies
-// within 1/2 of Q (kLargestEnd above), so the whole number nearest q is the floor
-// of Q or one more; the remainder N - c d, computed modulo 2^64 in integers, is
-// exact, in [-d, d), and negative where c is one more. One correction, downwards.
-inline v128_t floorDivide2(v128_t numerator, std::int64_t n, v128_t divisor, v128_t d,
-                           v128_t& rem) {
-  const v128_t c = wasm_i64x2_sub(roundedBits(wasm_f64x2_div(numerator, divisor)),
-                                  wasm_i64x2_splat(static_cast<std::int64_t>(kRoundBits)));
-  const v128_t r = wasm_i64x2_sub(wasm_i64x2_splat(n), wasm_i64x2_mul(c, d));
-  const v128_t above = wasm_i64x2_lt(r, wasm_i64x2_splat(0));  // all ones where c is one more
-  rem = wasm_i64x2_add(r, wasm_v128_and(d, above));
-  return wasm_i64x2_add(c, above);
-}
+// --- The class ends ------------------------------------------------------------
 
-// The levels of a group, from its top down: four vectors of two, as doubles and
-// as integers.
-struct GroupDivisors {
-  v128_t asDoubles[4];
-  v128_t asIntegers[4];
-};
-
-inline GroupDivisors divisorsFrom(std::uint64_t top) {
-  GroupDivisors d;
-  const auto g = static_cast<std::int64_t>(kGridSteps);
-  const auto topDivisor = static_cast<std::int64_t>(classDivisor(top));
+// The divisors of the levels top .. top - 7, two a vector (exact doubles).
+inline void divisorsFrom(std::uint64_t top, v128_t (&d)[4]) {
+  const auto topDivisor = static_cast<double>(classDivisor(top));
+  constexpr double g = kGridSteps;
   for (int k = 0; k < 4; ++k) {
-    d.asIntegers[k] = wasm_i64x2_make(topDivisor - 2 * k * g, topDivisor - (2 * k + 1) * g);
-    d.asDoubles[k] = wasm_f64x2_make(static_cast<double>(topDivisor - 2 * k * g),
-                                     static_cast<double>(topDivisor - (2 * k + 1) * g));
+    d[k] = wasm_f64x2_make(topDivisor - 2 * k * g, topDivisor - (2 * k + 1) * g);
   }
-  return d;
 }
 
-// One group: its ends, its halfway classes' ends and its halfway bits, and the sum
-// of its ends in two lanes.
+// Below which part of a whole number a call's quotient q = N / d leaves the
+// halfway class after it empty: N / (d - 2) lies at most 2 N / (d - 2)^2 above
+// N / d (the largest at the lowest level), and the class is not empty only where
+// that carries Q past a whole number; q lies within kEndError times the largest
+// Q of Q.
+inline v128_t noHalfwayBelow(std::uint64_t numerator, std::uint64_t lowest) {
+  const auto d = static_cast<double>(classDivisor(lowest) - 2);
+  const double largest = static_cast<double>(numerator) / d;
+  // 1 - 2^-40 for the roundings here: each relative, 2^-53.
+  const double carry = 2 * largest / d / (1 - 0x1p-40);
+  return wasm_f64x2_splat(1 - carry - kEndError * (largest + 1));
+}
+
+// floor(N / d), two lanes, as whole numbers' bits, and q less its floor, `part`
+// (exact: Sterbenz, or q below 2). `clear` keeps all ones where q is not whole.
+inline v128_t floorDivide2(v128_t numerator, v128_t d, v128_t& clear, v128_t& part) {
+  const v128_t q = wasm_f64x2_div(numerator, d);
+  const v128_t floor = wasm_f64x2_floor(q);
+  part = wasm_f64x2_sub(q, floor);
+  clear = wasm_v128_and(clear, wasm_f64x2_ne(q, floor));
+  return wasm_i64x2_sub(roundedBits(floor),
+                        wasm_i64x2_splat(static_cast<std::int64_t>(kRoundBits)));
+}
+
+// One group: its ends, its halfway classes' ends (the halfway class of m is not
+// empty where they differ) and its halfway bits, the sum of its ends in two lanes,
+// and whether no quotient was whole.
 template <bool kHalfwayCommon>
-inline std::uint8_t endsOfGroup(v128_t num, std::int64_t numerator, const GroupDivisors& d,
-                                std::uint64_t* ends, std::uint64_t* halfEnds, v128_t& endSum) {
-  v128_t end[4], halfway[4];
-  v128_t anyHalfway = wasm_i64x2_splat(0);
+inline bool endsOfGroup(v128_t num, v128_t noHalfway, std::uint64_t top, std::uint64_t* ends,
+                        std::uint64_t* halfEnds, std::uint8_t& halfway, v128_t& endSum) {
+  v128_t d[4], end[4], part;
+  divisorsFrom(top, d);
+  v128_t clear = wasm_i64x2_splat(-1), nearHalfway = wasm_i64x2_splat(0);
   endSum = wasm_i64x2_splat(0);
   for (int k = 0; k < 4; ++k) {
-    v128_t rem;
-    end[k] = floorDivide2(num, numerator, d.asDoubles[k], d.asIntegers[k], rem);
-    // remainder + 2 E >= D - 1, all below 2^53.
-    halfway[k] = wasm_i64x2_gt(wasm_i64x2_add(rem, wasm_i64x2_add(end[k], end[k])),
-                               wasm_i64x2_sub(d.asIntegers[k], wasm_i64x2_splat(2)));
-    anyHalfway = wasm_v128_or(anyHalfway, halfway[k]);
+    end[k] = floorDivide2(num, d[k], clear, part);
+    nearHalfway = wasm_v128_or(nearHalfway, wasm_f64x2_ge(part, noHalfway));
     endSum = wasm_i64x2_add(endSum, end[k]);
     wasm_v128_store(ends + 2 * k, end[k]);
   }
+  int bits = 0;
   // Where halfway classes are common, both quotients always: a branch on them
   // would be mispredicted about as often as taken.
-  if (!kHalfwayCommon && !wasm_v128_any_true(anyHalfway)) {
+  if (!kHalfwayCommon && !wasm_v128_any_true(nearHalfway)) {
     for (int k = 0; k < 4; ++k) wasm_v128_store(halfEnds + 2 * k, end[k]);
-    return 0;
+  } else {
+    for (int k = 0; k < 4; ++k) {
+      const v128_t halfEnd =
+          floorDivide2(num, wasm_f64x2_sub(d[k], wasm_f64x2_splat(2)), clear, part);
+      bits |= static_cast<int>(wasm_i64x2_bitmask(wasm_i64x2_ne(end[k], halfEnd))) << (2 * k);
+      wasm_v128_store(halfEnds + 2 * k, halfEnd);
+    }
   }
-  int bits = 0;
-  for (int k = 0; k < 4; ++k) {
-    v128_t rem;
-    const v128_t halfEnd =
-        floorDivide2(num, numerator, wasm_f64x2_sub(d.asDoubles[k], wasm_f64x2_splat(2)),
-                     wasm_i64x2_sub(d.asIntegers[k], wasm_i64x2_splat(2)), rem);
-    wasm_v128_store(halfEnds + 2 * k, wasm_v128_bitselect(halfEnd, end[k], halfway[k]));
-    bits |= static_cast<int>(wasm_i64x2_bitmask(halfway[k])) << (2 * k);
-  }
-  return static_cast<std::uint8_t>(bits);
+  halfway = static_cast<std::uint8_t>(bits);
+  return wasm_i64x2_all_true(clear);
 }
 
+// The groups one by one; where one of its quotients is whole, the portable kernel
+// computes the group.
 template <bool kHalfwayCommon>
 void endsWasmSimd(std::uint64_t numerator, std::uint64_t top, std::uint64_t before, int groups,
                   std::uint64_t* sums, std::uint64_t* ends, std::uint64_t* halfEnds,
                   std::uint8_t* halfwayLevels) {
+  const v128_t noHalfway =
+      noHalfwayBelow(numerator, top - 8 * static_cast<std::uint64_t>(groups) + 1);
   const v128_t num = wasm_f64x2_splat(static_cast<double>(numerator));
-  const auto n = static_cast<std::int64_t>(numerator);
   for (int g = 0; g < groups; ++g, top -= 8) {
+    std::uint64_t* const groupEnds = ends + 8 * g;
     v128_t endSum;
-    const std::uint8_t halfway = endsOfGroup<kHalfwayCommon>(
-        num, n, divisorsFrom(top), ends + 8 * g, halfEnds + 8 * g, endSum);
-    halfwayLevels[g] = halfway;
-    // The sum of m (E(m) - E(m + 1)) over the group, telescoped: its eight ends,
-    // plus (top - 8) times its last, less top times the end before it.
-    const std::uint64_t last = ends[8 * g + 7];
-    sums[g] = halfway != 0 ? 0 : sumOfLanes(endSum) + (top - 8) * last - top * before;
-    before = last;
+    if (!endsOfGroup<kHalfwayCommon>(num, noHalfway, top, groupEnds, halfEnds + 8 * g,
+                                     halfwayLevels[g], endSum)) {
+      portable().classEnds(numerator, top, before, 1, sums + g, groupEnds, halfEnds + 8 * g,
+                           halfwayLevels + g, kHalfwayCommon);
+    } else if (halfwayLevels[g] != 0) {
+      sums[g] = 0;
+    } else {
+      // The sum of m (E(m) - E(m + 1)) over the group, telescoped: its eight ends,
+      // plus (top - 8) times its last, less top times the end before it.
+      sums[g] = sumOfLanes(endSum) + (top - 8) * groupEnds[7] - top * before;
+    }
+    before = groupEnds[7];
   }
 }
 
