@@ -1,13 +1,14 @@
 // The page's speed in the browsers against the native command line, side by side
 // in turns:
-//   node web/speed.mjs [--browser=chromium,firefox,webkit] [a ...] [--step-by-step=a,...]
+//   node web/speed.mjs [--browser=chromium,firefox,webkit] [a ...] [--step-by-step=a,...] [--without-simd]
 // (default: the three engines, or those of REIHE_BROWSER, comma-separated; a = 34
 // at once (?sofort) and a = 20 step by step (?schrittweise); RUNS=5). For the
 // page, the time from the click on "Rechne" to the box that ends the run (each
-// run after the last one's explanation below the form has come), and of it the
-// time the core took in its worker (the worker's own clock, from the request to
-// the run's end); for reihe-cli --quiet (--step-by-step), the whole process.
-// Medians, in milliseconds.
+// run after the last one's explanation below the form has come, the first run of
+// each not counted), and of it the time the core took in its worker (the worker's
+// own clock, from the request to the run's end); for reihe-cli --quiet
+// (--step-by-step), the whole process. --without-simd: the page's core without
+// vectors (?ohne-simd). Medians, in milliseconds.
 import { execFileSync } from 'node:child_process';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -25,6 +26,7 @@ const chosen = list(option('browser') ?? process.env.REIHE_BROWSER);
 const used = chosen.length ? chosen : engines;
 const atOnce = args.filter((arg) => !arg.startsWith('--'));
 const stepByStep = list(option('step-by-step'));
+const coreQuery = args.includes('--without-simd') ? '&ohne-simd' : '';
 if (!atOnce.length && !stepByStep.length) atOnce.push('34'), stepByStep.push('20');
 const cases = [
   ...atOnce.map((a) => ({ a, stepByStep: false })),
@@ -60,19 +62,23 @@ try {
     const session = await startBrowser(site, engine);
     sessions.push(session);
     console.log(`${engine}: ${session.version}`);
-    const atOncePage = await openPage(session, { query: '?sofort' });
-    const stepsPage = await openPage(session, { query: '?schrittweise' });
-    pages.push({ engine, of: (steps) => (steps ? stepsPage : atOncePage) });
+    // One page an engine (WebKit's driver keeps one window), opened anew for each
+    // way of running.
+    pages.push({ engine, page: await openPage(session) });
   }
   console.log(`reihe-cli: ${cli}; medians of ${runs}, ms: click to box (core; ratio of box to native)`);
   console.log(['a'.padEnd(14), 'native'.padStart(9), ...used.map((e) => e.padStart(26))].join(''));
   for (const run of cases) {
     const times = new Map(used.map((engine) => [engine, { box: [], core: [] }]));
     const native = [];
-    for (const { of } of pages) await typeA(of(run.stepByStep), run.a);
+    for (const { page } of pages) {
+      await page.goto((run.stepByStep ? '?schrittweise' : '?sofort') + coreQuery);
+      await typeA(page, run.a);
+      await pageRun(page); // not counted: the engine compiles the core's busy code on
+    }
     for (let i = 0; i < runs; ++i) {
-      for (const { engine, of } of pages) {
-        const { box, core } = await pageRun(of(run.stepByStep));
+      for (const { engine, page } of pages) {
+        const { box, core } = await pageRun(page);
         times.get(engine).box.push(box);
         times.get(engine).core.push(core);
       }

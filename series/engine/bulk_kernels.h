@@ -81,7 +81,9 @@ using Increments = void (*)(double first, double ulpsPerUnit, int count, std::ui
 // the previous group's last end.
 //
 // The quotients are computed in doubles and corrected by the exact remainder
-// (the vector kernel takes it from one FMA, exact for a whole number below 2^53):
+// (the AVX-512 kernel takes it from one FMA, exact for a whole number below 2^53;
+// the WebAssembly kernel, without FMA, needs none where the rounded quotient is
+// not whole, wasm_simd_kernels.cpp):
 // with N <= 2^62 and levels >= 2 (D - 2 >= 6143) every quotient Q is at most
 // 2^51; N and D are exact doubles, and N times a reciprocal of D within 2^-52
 // (the vector kernel; where every quotient is below 2^40 the coarse one, within
