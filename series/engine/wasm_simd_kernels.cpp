@@ -2,8 +2,8 @@
 // (portable_kernels.cpp), two lanes at a time in WebAssembly's 128-bit vectors,
 // for the page's core built with them (-msimd128). WebAssembly has no reciprocal
 // estimate and no FMA: the ratios are divisions, as in the portable set, and the
-// class ends are the floors of divisions clear of a whole number, the portable
-// kernel's exact ones elsewhere.
+// class ends the floors of divisions, where no rounded quotient of a group is
+// whole, the portable kernel's elsewhere.
 //
 // The kernel tests also build this file with every intrinsic emulated in portable
 // C: REIHE_EMULATED_INTRINSICS then names the header that provides them
