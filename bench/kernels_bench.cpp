@@ -1,6 +1,7 @@
 // Each kernel set this build runs against the portable one, kernel by kernel, in
 // the shapes the engine calls them (steps_in_binade.cpp, class_walk.cpp): natively,
-// and in WebAssembly under node for the page's core (web/CMakeLists.txt):
+// and in WebAssembly for the page's core (web/CMakeLists.txt), under node or in
+// the browsers (web/kernels_speed.mjs):
 //   build/bench/kernels_bench
 //   cmake --build --preset web --target kernels_bench && node build-web/web/kernels_bench.js
 // Plain timing, no Google Benchmark: the same source runs in both. The sets take
