@@ -28,7 +28,7 @@ export default [
     languageOptions: { globals: { ...globals.node } },
   },
   {
-    files: ['tests/*.mjs', 'speed.mjs', 'pace_spread.mjs', 'first_visit.mjs'],
+    files: ['tests/*.mjs', 'speed.mjs', 'kernels_speed.mjs', 'pace_spread.mjs', 'first_visit.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
 ];

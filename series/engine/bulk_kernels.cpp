@@ -37,6 +37,9 @@ const std::vector<const KernelSet*>& available() {
 #if REIHE_AVX2_KERNELS
     if (hasAvx2()) runHere.push_back(&avx2Kernels());
 #endif
+#if REIHE_WASM_SIMD_KERNELS
+    runHere.push_back(&wasmSimdKernels());  // the core is built for engines with them
+#endif
     runHere.push_back(&portable());
     return runHere;
   }();

@@ -4,7 +4,9 @@
 // REIHE_CHECK). They come in sets: the portable kernels (portable_kernels.cpp)
 // are the reference and run everywhere; where the processor has AVX-512 or AVX2
 // and FMA, vector kernels (avx512_kernels.cpp, avx2_kernels.cpp) compute the
-// same values faster. Which sets the processor runs is found once, at first use
+// same values faster, and so do those of WebAssembly's 128-bit vectors
+// (wasm_simd_kernels.cpp) in the page's core built with them. Which sets the
+// processor runs is found once, at first use
 // (bulk_kernels.cpp).
 
 #include <cstdint>
@@ -33,7 +35,8 @@ namespace series::kernels {
 // quotient within there: 2^-52 R at R = 2^36, less the rounding of 1/n. Each set
 // derives the error of its own arithmetic beside its code and asserts that it
 // stays within kSetQuotientError (portable_kernels.cpp: 2^-17 + 2^-27;
-// avx512_kernels.cpp: below 2^-17 + 2^-20; avx2_kernels.cpp: 2^-17).
+// avx512_kernels.cpp: below 2^-17 + 2^-20; avx2_kernels.cpp and
+// wasm_simd_kernels.cpp: 2^-17).
 // All sets call a step sure by the same kSure, so that they agree flag for flag
 // but where R lies within kQuotientError of kSure from a whole number: there a
 // set may call the step either way, and either call is right, since a step called
@@ -80,7 +83,9 @@ using Increments = void (*)(double first, double ulpsPerUnit, int count, std::ui
 // the previous group's last end.
 //
 // The quotients are computed in doubles and corrected by the exact remainder
-// (the vector kernels take it from one FMA, exact for a whole number below 2^53):
+// (the AVX-512 and AVX2 kernels take it from one FMA, exact for a whole number
+// below 2^53; the WebAssembly kernel, without FMA, needs none where the rounded
+// quotient is not whole, wasm_simd_kernels.cpp):
 // with N <= 2^62 and levels >= 2 (D - 2 >= 6143) every quotient Q is at most
 // 2^51; N and D are exact doubles, and N times a reciprocal of D within 2^-52
 // (the AVX-512 kernel; where every quotient is below 2^40 the coarse one, within
@@ -108,7 +113,8 @@ const KernelSet& portable();
 // Every set this processor runs, the engine's choice first and the portable set
 // last: the AVX-512 set where the processor has AVX-512F/DQ, the AVX2 set where
 // it has AVX2 and FMA (neither with REIHE_PORTABLE_KERNELS, nor on other
-// processors), then the portable one.
+// processors), or the WebAssembly SIMD set in a core built with -msimd128, then
+// the portable one.
 const std::vector<const KernelSet*>& available();
 // The kernels the engine uses: the first of available(), unless choose() said
 // otherwise.

@@ -2,7 +2,8 @@
 // What the kernel sets of bulk_kernels.h share, and how bulk_kernels.cpp reaches
 // them: the bits of a whole number of ulps, the kernels' conditions as the checks
 // state them, and the sets themselves (portable_kernels.cpp, avx512_kernels.cpp,
-// avx2_kernels.cpp).
+// avx2_kernels.cpp,
+// wasm_simd_kernels.cpp).
 
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,10 @@
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(REIHE_PORTABLE_KERNELS)
 #define REIHE_AVX512_KERNELS 1
 #define REIHE_AVX2_KERNELS 1
+#endif
+// The WebAssembly SIMD kernels where the page's core is built with 128-bit vectors.
+#if defined(__wasm_simd128__) && !defined(REIHE_PORTABLE_KERNELS)
+#define REIHE_WASM_SIMD_KERNELS 1
 #endif
 
 namespace series::kernels {
@@ -71,6 +76,9 @@ const KernelSet& avx512Kernels();
 #if REIHE_AVX2_KERNELS
 // The AVX2 kernels; they need AVX2 and FMA.
 const KernelSet& avx2Kernels();
+#endif
+#if REIHE_WASM_SIMD_KERNELS
+const KernelSet& wasmSimdKernels();  // wasm_simd_kernels.cpp
 #endif
 
 }  // namespace series::kernels

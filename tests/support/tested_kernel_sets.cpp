@@ -14,6 +14,12 @@ namespace series::kernels {
 const KernelSet& emulatedAvx2Kernels();
 }  // namespace series::kernels
 #endif
+#if REIHE_EMULATED_WASM_SIMD
+namespace series::kernels {
+// series/engine/wasm_simd_kernels.cpp over tests/support/emulated_wasm_simd.h.
+const KernelSet& emulatedWasmSimdKernels();
+}  // namespace series::kernels
+#endif
 
 namespace testing_support {
 
@@ -28,6 +34,9 @@ std::vector<const series::kernels::KernelSet*> testedKernelSets() {
 #endif
 #if REIHE_EMULATED_AVX2
   sets.push_back(&k::emulatedAvx2Kernels());
+#endif
+#if REIHE_EMULATED_WASM_SIMD
+  sets.push_back(&k::emulatedWasmSimdKernels());
 #endif
   return sets;
 }

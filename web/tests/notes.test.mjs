@@ -38,7 +38,11 @@ test('the pace of the note after a run at once: the same, within a quarter, on f
     assert.equal((await run(page, '21')).text, 'Fertig');
     await pressOk(page);
     const said = await note(page);
-    assert.match(said, /Schritt für Schritt bräuchte dieses Gerät für diese 740\u00a0461\u00a0601 Glieder etwa /);
+    // Under a second where the device adds more than 740 million terms a second.
+    assert.match(
+      said,
+      /Schritt für Schritt bräuchte dieses Gerät für diese 740\u00a0461\u00a0601 Glieder (etwa |weniger als eine Sekunde)/,
+    );
     // The pace as the note gives it, to two significant digits.
     const [, millions] = /\(gemessen: ([\d\u00a0.]+) Millionen Glieder je Sekunde\)\.$/.exec(said);
     paces.push(Number(millions.replace(/\u00a0/g, '')) * 1e6);
