@@ -77,19 +77,40 @@ function sayLoading(w, at = 300) {
   });
 }
 
+// A run step by step sums ahead on helper workers, one a core (the run's worker
+// only joins their sums; more than 16 would add little but memory), each with its
+// own instance of the core and a MessagePort to the run's worker: no memory is
+// shared, so the page needs no cross-origin isolation. "?helfer=N" takes N
+// (0: the run's worker alone), for comparisons.
+const helperCount = (() => {
+  const asked = new URLSearchParams(location.search).get('helfer');
+  if (asked !== null && /^\d+$/.test(asked)) return Math.min(Number(asked), 64);
+  const cores = navigator.hardwareConcurrency || 1;
+  return cores > 1 ? Math.min(cores, 16) : 0;
+})();
+
 // The worker of the runs: started with the page and after each "Stop", so that a
-// run starts at once; after a failure only by the next "Rechne".
+// run starts at once; after a failure only by the next "Rechne". Its helpers are
+// started with its first run step by step and end with it.
 let worker = null;
+let helpers = [];
 let running = false;
 let run = null; // the run being shown: its a, separator and pace
 let outcome = ''; // the text of the box that ended it
 
+function stopHelpers() {
+  for (const helper of helpers) helper.stop();
+  helpers = [];
+}
+
 function startWorker() {
+  stopHelpers();
   const w = newWorker({
     onMessage: (data) => runMessage(w, data),
     onFailure: (state, why) => {
       console.warn(`the core's worker ${state}: ${why}`);
       if (w !== worker) return;
+      stopHelpers();
       running = false;
       showError(state === FAILED_TO_START ? texts.loadFailed : texts.runFailed);
     },
@@ -249,16 +270,38 @@ async function Button1Click() {
   if (!(await w.ready) || w !== worker || !running) return; // failed (its box says so) or stopped
   run = wanted;
   outcome = '';
+  if (run.stepByStep && helpers.length === 0) startHelpers(w);
   w.post({ kind: 'run', ...run });
+}
+
+// The helpers of the run's worker w, each given its port once it is ready (the
+// run's worker may ask before: a port keeps what it is sent). One that fails
+// fails the run, with the run's one box.
+function startHelpers(w) {
+  const ports = [];
+  for (let i = 0; i < helperCount; ++i) {
+    const { port1, port2 } = new MessageChannel();
+    ports.push(port1);
+    const helper = newWorker({
+      onMessage: () => {},
+      onFailure: (state, why) => w.fail(`a helper ${state}: ${why}`),
+    });
+    helper.ready.then((ready) => {
+      if (ready) helper.post({ kind: 'help', port: port2 }, [port2]);
+    });
+    helpers.push(helper);
+  }
+  if (ports.length > 0) w.post({ kind: 'helpers', ports }, ports);
 }
 
 function Button2Click() {
   // What the numbers mean is no longer wanted either.
   endExplaining();
   if (!running) return;
-  // The run cannot be asked to stop from outside; its worker is ended instead.
-  // The boxes keep the last report shown.
+  // The run cannot be asked to stop from outside; its worker is ended instead,
+  // with its helpers. The boxes keep the last report shown.
   worker.stop();
+  stopHelpers();
   running = false;
   startWorker();
   announce(outcomeSentence('Gestoppt', true));

@@ -6,6 +6,9 @@
 #include <emscripten/emscripten.h>
 
 #include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +18,8 @@
 #include "series/numbers/parse.h"
 #endif
 #include "series/engine/report_points.h"
+#include "series/engine/stretch_pool.h"
+#include "series/engine/stretch_sum.h"
 #include "series/run/box_texts.h"
 #include "series/run/errors.h"
 #include "series/run/refresh_throttle.h"
@@ -48,7 +53,52 @@ EM_JS(void, postMeaning, (const char* text, const char* svg, const char* k, cons
                          UTF8ToString(table)); });
 EM_JS(void, postDone, (int ended, int frozen, const char* finishingN, const char* reachedN),
       { Module.onDone(ended != 0, frozen != 0, UTF8ToString(finishingN), UTF8ToString(reachedN)); });
+// The pool of the run step by step (run_worker.js: Module.stretchPool), n in two
+// 32-bit halves. A sum comes back as the bytes of a StretchSum, from a worker of
+// the same build: waiting for it returns to the worker's event loop (Asyncify)
+// until it arrives.
+EM_JS(void, poolSubmit, (int e, std::uint32_t fromLow, std::uint32_t fromHigh, std::uint32_t toLow,
+                         std::uint32_t toHigh), {
+  Module.stretchPool.submit(e, [fromLow >>> 0, fromHigh >>> 0], [toLow >>> 0, toHigh >>> 0]);
+});
+EM_ASYNC_JS(int, poolTake, (void* into), {
+  const bytes = await Module.stretchPool.takeOldest();
+  if (bytes === null) return 0;
+  HEAPU8.set(bytes, into);
+  return 1;
+});
+EM_JS(void, poolDrop, (), { Module.stretchPool.dropAll(); });
 // clang-format on
+
+std::uint32_t lowHalf(std::uint64_t n) { return static_cast<std::uint32_t>(n); }
+std::uint32_t highHalf(std::uint64_t n) { return static_cast<std::uint32_t>(n >> 32); }
+std::uint64_t ofHalves(std::uint32_t low, std::uint32_t high) {
+  return std::uint64_t{high} << 32 | low;
+}
+
+// The stretches summed by the page's helper workers, each with its own instance
+// of this module (reiheSumStretch below).
+class HelperPool final : public series::StretchPool {
+ public:
+  explicit HelperPool(int helpers) : helpers_(helpers) {}
+  ~HelperPool() override { poolDrop(); }  // what the run asked for beyond its end
+  HelperPool(const HelperPool&) = delete;
+  HelperPool& operator=(const HelperPool&) = delete;
+
+  int size() const override { return helpers_; }
+  void submit(int e, std::uint64_t from, std::uint64_t to) override {
+    poolSubmit(e, lowHalf(from), highHalf(from), lowHalf(to), highHalf(to));
+  }
+  std::optional<series::StretchSum> takeOldest() override {
+    series::StretchSum sum{};
+    if (poolTake(&sum) == 0) return std::nullopt;
+    return sum;
+  }
+  void dropAll() override { poolDrop(); }
+
+ private:
+  int helpers_;
+};
 
 class PageRunView : public series::RunView {
  public:
@@ -99,10 +149,11 @@ class PageRunView : public series::RunView {
 }  // namespace
 
 // One press of "Rechne" with the text of Ea; the separator as the page's locale
-// writes it; step by step (nonzero) or computed. Stopping is the page's: it ends
-// the worker, and with it the run.
-extern "C" EMSCRIPTEN_KEEPALIVE void reiheRun(const char* a, const char* separator,
-                                              int stepByStep) {
+// writes it; step by step (nonzero) or computed; step by step with that many
+// helper workers summing ahead (0: all here). Stopping is the page's: it ends the
+// workers, and with them the run.
+extern "C" EMSCRIPTEN_KEEPALIVE void reiheRun(const char* a, const char* separator, int stepByStep,
+                                              int helpers) {
   PageRunView view(a, separator);
   bool stopRequested = false;
   bool ended = false;   // finished, frozen or failed: its numbers mean something
@@ -110,9 +161,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheRun(const char* a, const char* separat
   std::uint64_t finishingN = 0;
   std::uint64_t reachedN = 0;  // the terms the run added, or stands for
   try {
+    const series::Pace pace =
+        stepByStep != 0 ? series::Pace::StepByStep : series::Pace::FastForward;
     const series::RunEnd end =
-        series::runSeries(view, stopRequested,
-                          stepByStep != 0 ? series::Pace::StepByStep : series::Pace::FastForward);
+        helpers > 0 ? series::runSeriesOnPool(view, stopRequested, pace,
+                                              [helpers] { return std::make_unique<HelperPool>(helpers); })
+                    : series::runSeries(view, stopRequested, pace);
     ended =
         end.outcome == series::RunOutcome::Finished || end.outcome == series::RunOutcome::Frozen;
     if (ended) reachedN = end.last.n;  // 2^64 - 1 for a frozen run
@@ -127,6 +181,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheRun(const char* a, const char* separat
   postDone(ended ? 1 : 0, frozen ? 1 : 0, finishingN != 0 ? std::to_string(finishingN).c_str() : "",
            reachedN != 0 ? std::to_string(reachedN).c_str() : "");
 }
+
+// A helper's part of a run step by step: sumStretch for the run's worker, as the
+// bytes of a StretchSum at the address returned (valid until the next call), or
+// null for none.
+extern "C" EMSCRIPTEN_KEEPALIVE const series::StretchSum* reiheSumStretch(
+    int e, std::uint32_t fromLow, std::uint32_t fromHigh, std::uint32_t toLow, std::uint32_t toHigh) {
+  static series::StretchSum sum;
+  const std::optional<series::StretchSum> summed =
+      series::sumStretch(e, ofHalves(fromLow, fromHigh), ofHalves(toLow, toHigh));
+  if (!summed) return nullptr;
+  sum = *summed;
+  return &sum;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int reiheStretchSumBytes() { return sizeof(series::StretchSum); }
 
 // Terms a second that the step-by-step run adds on this device
 // (series/run/step_pace.h): what the page says a run at once would have taken step

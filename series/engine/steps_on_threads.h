@@ -8,11 +8,15 @@
 
 #include "series/engine/run_point.h"
 #include "series/engine/stepper.h"
+#include "series/engine/stretch_pool.h"
 
 namespace series {
 
 // `threads` >= 2 worker threads (the caller's thread only joins); from `from` as
 // EveryStep would go.
 std::unique_ptr<Stepper> everyStepOnThreads(double a, RunPoint from, int threads);
+// The same with the stretches summed in the pool `makePool` makes at the first
+// report point (the page's: workers of its own).
+std::unique_ptr<Stepper> everyStepOnPool(double a, RunPoint from, StretchPoolMaker makePool);
 
 }  // namespace series
