@@ -177,6 +177,7 @@ function noteAtOnce(w, { ms, reached, frozen }) {
   // A run that never ends needs no pace.
   if (frozen || termsPerSecond !== null) return show();
   onPace = show;
+  startHelpers(w);
   w.post({ kind: 'pace' });
 }
 
@@ -270,14 +271,16 @@ async function Button1Click() {
   if (!(await w.ready) || w !== worker || !running) return; // failed (its box says so) or stopped
   run = wanted;
   outcome = '';
-  if (run.stepByStep && helpers.length === 0) startHelpers(w);
+  if (run.stepByStep) startHelpers(w);
   w.post({ kind: 'run', ...run });
 }
 
-// The helpers of the run's worker w, each given its port once it is ready (the
-// run's worker may ask before: a port keeps what it is sent). One that fails
-// fails the run, with the run's one box.
+// The helpers of the run's worker w, started with its first run step by step (or
+// the pace's measurement), each given its port once it is ready (the run's worker
+// may ask before: a port keeps what it is sent). One that fails fails the run,
+// with the run's one box.
 function startHelpers(w) {
+  if (helpers.length > 0) return;
   const ports = [];
   for (let i = 0; i < helperCount; ++i) {
     const { port1, port2 } = new MessageChannel();

@@ -5,6 +5,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "series/numbers/parse.h"
 #endif
 #include "series/engine/report_points.h"
+#include "series/engine/steps_on_threads.h"
 #include "series/engine/stretch_pool.h"
 #include "series/engine/stretch_sum.h"
 #include "series/run/box_texts.h"
@@ -164,9 +166,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheRun(const char* a, const char* separat
     const series::Pace pace =
         stepByStep != 0 ? series::Pace::StepByStep : series::Pace::FastForward;
     const series::RunEnd end =
-        helpers > 0 ? series::runSeriesOnPool(view, stopRequested, pace,
-                                              [helpers] { return std::make_unique<HelperPool>(helpers); })
-                    : series::runSeries(view, stopRequested, pace);
+        helpers > 0
+            ? series::runSeriesOnPool(view, stopRequested, pace,
+                                      [helpers] { return std::make_unique<HelperPool>(helpers); })
+            : series::runSeries(view, stopRequested, pace);
     ended =
         end.outcome == series::RunOutcome::Finished || end.outcome == series::RunOutcome::Frozen;
     if (ended) reachedN = end.last.n;  // 2^64 - 1 for a frozen run
@@ -185,8 +188,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void reiheRun(const char* a, const char* separat
 // A helper's part of a run step by step: sumStretch for the run's worker, as the
 // bytes of a StretchSum at the address returned (valid until the next call), or
 // null for none.
-extern "C" EMSCRIPTEN_KEEPALIVE const series::StretchSum* reiheSumStretch(
-    int e, std::uint32_t fromLow, std::uint32_t fromHigh, std::uint32_t toLow, std::uint32_t toHigh) {
+extern "C" EMSCRIPTEN_KEEPALIVE const series::StretchSum* reiheSumStretch(int e,
+                                                                          std::uint32_t fromLow,
+                                                                          std::uint32_t fromHigh,
+                                                                          std::uint32_t toLow,
+                                                                          std::uint32_t toHigh) {
   static series::StretchSum sum;
   const std::optional<series::StretchSum> summed =
       series::sumStretch(e, ofHalves(fromLow, fromHigh), ofHalves(toLow, toHigh));
@@ -200,6 +206,36 @@ extern "C" EMSCRIPTEN_KEEPALIVE int reiheStretchSumBytes() { return sizeof(serie
 // (series/run/step_pace.h): what the page says a run at once would have taken step
 // by step.
 extern "C" EMSCRIPTEN_KEEPALIVE double reihePace() { return series::measuredTermsPerSecond(); }
+
+// The same on `helpers` helper workers, measured on the run's own stepper: from
+// n = 2 * 10^7 on (s in the binade it keeps for 10^12 terms), report point after
+// report point for 150 ms to reach the last tier, then three times 200 ms; the
+// fastest.
+extern "C" EMSCRIPTEN_KEEPALIVE double reihePaceOnHelpers(int helpers) {
+  namespace rp = series::report_points;
+  constexpr double kNever = 1e9;  // a bound no run reaches
+  const auto steps = series::everyStepOnPool(
+      kNever, {}, [helpers] { return std::make_unique<HelperPool>(helpers); });
+  const auto advanceFor = [&](double ms) {
+    const double start = emscripten_get_now();
+    const std::uint64_t from = steps->at().n;
+    double now = start;
+    while (now - start < ms || steps->at().n == from) {
+      const std::uint64_t to = rp::pointAfter(steps->at().n);
+      steps->advance({to, to});
+      now = emscripten_get_now();
+    }
+    return static_cast<double>(steps->at().n - from) / (now - start) * 1000;
+  };
+  while (steps->at().n < 2 * rp::kLarge) {
+    const std::uint64_t to = rp::pointAfter(steps->at().n);
+    steps->advance({to, to});
+  }
+  advanceFor(150);
+  double best = 0;
+  for (int i = 0; i < 3; ++i) best = std::max(best, advanceFor(200.0));
+  return best;
+}
 
 #if REIHE_WEB_MEANING
 // After a run that ended (finished at finishingN, or "" where it never does): what

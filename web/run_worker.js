@@ -155,7 +155,6 @@ async function handle(module, data) {
   if (data.kind === 'run') {
     runStarted = performance.now();
     const helpers = data.stepByStep ? helperPorts.length : 0;
-    if (helpers > 0) module.stretchPool ??= stretchPool(helperPorts);
     // Step by step on helpers the run waits for their sums: asynchronous.
     await withText(module, data.a, (a) =>
       module.ccall(
@@ -168,10 +167,16 @@ async function handle(module, data) {
     );
   } else if (data.kind === 'helpers') {
     helperPorts = data.ports;
+    module.stretchPool = stretchPool(helperPorts);
   } else if (data.kind === 'help') {
     help(module, data.port);
   } else if (data.kind === 'pace') {
-    postMessage({ kind: 'pace', termsPerSecond: module._reihePace() });
+    // With helpers, on the run's own stepper: the pace a run step by step has here.
+    const termsPerSecond =
+      helperPorts.length > 0
+        ? await module.ccall('reihePaceOnHelpers', 'number', ['number'], [helperPorts.length], { async: true })
+        : module._reihePace();
+    postMessage({ kind: 'pace', termsPerSecond });
   } else if (data.kind === 'meaning' && module._reiheMeaning) {
     await withText(module, data.a, (a) =>
       module.ccall(
@@ -184,7 +189,8 @@ async function handle(module, data) {
   }
 }
 
-onmessage = async ({ data }) => {
+let requests = Promise.resolve();
+onmessage = ({ data }) => {
   if (data.kind === 'load') {
     const module = instantiate(data.module);
     loaded(module);
@@ -194,10 +200,14 @@ onmessage = async ({ data }) => {
     );
     return;
   }
-  try {
-    await handle(await core, data);
-  } catch (error) {
-    // The core broke off (out of memory, a trap): the page says so and ends this worker.
-    postMessage({ kind: 'failed', text: String(error) });
-  }
+  // One request after another: a run that waits for its helpers' sums has left
+  // the core in the middle of a call, which no other call may enter.
+  requests = requests.then(async () => {
+    try {
+      await handle(await core, data);
+    } catch (error) {
+      // The core broke off (out of memory, a trap): the page says so and ends this worker.
+      postMessage({ kind: 'failed', text: String(error) });
+    }
+  });
 };
