@@ -302,9 +302,8 @@ function Button2Click() {
   endExplaining();
   if (!running) return;
   // The run cannot be asked to stop from outside; its worker is ended instead,
-  // with its helpers. The boxes keep the last report shown.
+  // and its helpers with the next one's start. The boxes keep the last report shown.
   worker.stop();
-  stopHelpers();
   running = false;
   startWorker();
   announce(outcomeSentence('Gestoppt', true));

@@ -29,9 +29,9 @@
 //   {kind: 'failed', text}   the core could not be started or broke off
 // A helper takes {id, e, from, to} (n as [low, high] 32-bit halves) and answers
 // {id, sum}: the bytes of the core's StretchSum, or null for none.
-// "Stop" ends the worker itself, and its helpers; the page starts a new one. The glue beside this
-// script is of its build, as is the core the page hands over; asked for with this
-// script's query (a retry's).
+// "Stop" ends the worker itself, and its helpers; the page starts a new one. The
+// glue beside this script is of its build, as is the core the page hands over;
+// asked for with this script's query (a retry's).
 importScripts(`reihe.js${self.location.search}`);
 postMessage({ kind: 'alive' });
 
