@@ -94,6 +94,7 @@ const helperCount = (() => {
 // started with its first run step by step and end with it.
 let worker = null;
 let helpers = [];
+let helpersOf = null; // the worker they help
 let running = false;
 let run = null; // the run being shown: its a, separator and pace
 let outcome = ''; // the text of the box that ended it
@@ -101,6 +102,7 @@ let outcome = ''; // the text of the box that ended it
 function stopHelpers() {
   for (const helper of helpers) helper.stop();
   helpers = [];
+  helpersOf = null;
 }
 
 function startWorker() {
@@ -276,25 +278,27 @@ async function Button1Click() {
 }
 
 // The helpers of the run's worker w, started with its first run step by step (or
-// the pace's measurement), each given its port once it is ready (the run's worker
-// may ask before: a port keeps what it is sent). One that fails fails the run,
-// with the run's one box.
-function startHelpers(w) {
-  if (helpers.length > 0) return;
-  const ports = [];
-  for (let i = 0; i < helperCount; ++i) {
-    const { port1, port2 } = new MessageChannel();
-    ports.push(port1);
+// the pace's measurement), one after another (WebKit fails some of many worker
+// scripts asked for at once from its service worker), each given its port once it
+// is ready: the run's worker may ask before, a port keeps what it is sent. One
+// that fails fails the run, with the run's one box.
+async function startHelpers(w) {
+  if (helpersOf === w) return;
+  helpersOf = w;
+  const channels = Array.from({ length: helperCount }, () => new MessageChannel());
+  if (channels.length === 0) return;
+  const ports = channels.map((channel) => channel.port1);
+  w.post({ kind: 'helpers', ports }, ports);
+  for (const { port2 } of channels) {
+    if (w !== worker || w.state !== READY) return; // stopped or failed meanwhile
     const helper = newWorker({
       onMessage: () => {},
       onFailure: (state, why) => w.fail(`a helper ${state}: ${why}`),
     });
-    helper.ready.then((ready) => {
-      if (ready) helper.post({ kind: 'help', port: port2 }, [port2]);
-    });
     helpers.push(helper);
+    if (!(await helper.ready)) return;
+    helper.post({ kind: 'help', port: port2 }, [port2]);
   }
-  if (ports.length > 0) w.post({ kind: 'helpers', ports }, ports);
 }
 
 function Button2Click() {
