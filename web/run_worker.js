@@ -27,8 +27,9 @@
 //                            mathematics (k: the true n in full, when the text gives
 //                            it cut; table: the picture's values, a line a point)
 //   {kind: 'failed', text}   the core could not be started or broke off
-// A helper takes {id, e, from, to} (n as [low, high] 32-bit halves) and answers
-// {id, sum}: the bytes of the core's StretchSum, or null for none.
+// A helper says {ready: true} on its port, then takes {id, e, from, to} (n as
+// [low, high] 32-bit halves) and answers {id, sum}: the bytes of the core's
+// StretchSum, or null for none.
 // "Stop" ends the worker itself, and its helpers; the page starts a new one. The
 // glue beside this script is of its build, as is the core the page hands over;
 // asked for with this script's query (a retry's).
@@ -76,8 +77,8 @@ async function withText(module, text, use) {
 }
 
 // The stretches of a run step by step, summed by the helpers in the order asked
-// for, each helper given at most `perHelper` at a time (so that none waits for
-// the next request while another is still queued). Sums of stretches dropped are
+// for, each helper that is ready given at most `perHelper` at a time (so that
+// none waits for the next request while another is still queued). Sums of stretches dropped are
 // ignored when they come.
 function stretchPool(ports, perHelper = 2) {
   let next = 0; // the id of the next stretch submitted
@@ -85,10 +86,10 @@ function stretchPool(ports, perHelper = 2) {
   const queued = []; // requests no helper has yet
   const sums = new Map(); // id -> the sum, once it has come
   let waiting = null; // {id, resolve}: the run waits for this sum
-  const helpers = ports.map((port) => ({ port, busy: 0 }));
+  const helpers = ports.map((port) => ({ port, busy: 0, ready: false }));
   const send = () => {
     for (const helper of helpers) {
-      while (helper.busy < perHelper && queued.length > 0) {
+      while (helper.ready && helper.busy < perHelper && queued.length > 0) {
         ++helper.busy;
         helper.port.postMessage(queued.shift());
       }
@@ -96,6 +97,12 @@ function stretchPool(ports, perHelper = 2) {
   };
   for (const helper of helpers) {
     helper.port.onmessage = ({ data }) => {
+      // A helper says first that it is there: one still starting is given nothing.
+      if (data.ready) {
+        helper.ready = true;
+        send();
+        return;
+      }
       --helper.busy;
       if (data.id >= oldest) sums.set(data.id, data.sum);
       if (waiting?.id === data.id) {
@@ -146,6 +153,7 @@ function help(module, port) {
     }
     port.postMessage({ id, sum }, sum ? [sum.buffer] : []);
   };
+  port.postMessage({ ready: true });
 }
 
 // The helpers' ports, once the page has handed them over.
