@@ -77,19 +77,42 @@ function sayLoading(w, at = 300) {
   });
 }
 
+// A run step by step sums ahead on helper workers, one a core (the run's worker
+// only joins their sums; more than 16 would add little but memory), each with its
+// own instance of the core and a MessagePort to the run's worker: no memory is
+// shared, so the page needs no cross-origin isolation. "?helfer=N" takes N
+// (0: the run's worker alone), for comparisons.
+const helperCount = (() => {
+  const asked = new URLSearchParams(location.search).get('helfer');
+  if (asked !== null && /^\d+$/.test(asked)) return Math.min(Number(asked), 64);
+  const cores = navigator.hardwareConcurrency || 1;
+  return cores > 1 ? Math.min(cores, 16) : 0;
+})();
+
 // The worker of the runs: started with the page and after each "Stop", so that a
-// run starts at once; after a failure only by the next "Rechne".
+// run starts at once; after a failure only by the next "Rechne". Its helpers are
+// started with its first run step by step and end with it.
 let worker = null;
+let helpers = [];
+let helpersOf = null; // the worker they help
 let running = false;
 let run = null; // the run being shown: its a, separator and pace
 let outcome = ''; // the text of the box that ended it
 
+function stopHelpers() {
+  for (const helper of helpers) helper.stop();
+  helpers = [];
+  helpersOf = null;
+}
+
 function startWorker() {
+  stopHelpers();
   const w = newWorker({
     onMessage: (data) => runMessage(w, data),
     onFailure: (state, why) => {
       console.warn(`the core's worker ${state}: ${why}`);
       if (w !== worker) return;
+      stopHelpers();
       running = false;
       showError(state === FAILED_TO_START ? texts.loadFailed : texts.runFailed);
     },
@@ -156,6 +179,7 @@ function noteAtOnce(w, { ms, reached, frozen }) {
   // A run that never ends needs no pace.
   if (frozen || termsPerSecond !== null) return show();
   onPace = show;
+  startHelpers(w);
   w.post({ kind: 'pace' });
 }
 
@@ -249,15 +273,40 @@ async function Button1Click() {
   if (!(await w.ready) || w !== worker || !running) return; // failed (its box says so) or stopped
   run = wanted;
   outcome = '';
+  if (run.stepByStep) startHelpers(w);
   w.post({ kind: 'run', ...run });
+}
+
+// The helpers of the run's worker w, started with its first run step by step (or
+// the pace's measurement), one after another (WebKit fails some of many worker
+// scripts asked for at once from its service worker), each given its port once it
+// is ready: the run's worker may ask before, a port keeps what it is sent. One
+// that fails fails the run, with the run's one box.
+async function startHelpers(w) {
+  if (helpersOf === w) return;
+  helpersOf = w;
+  const channels = Array.from({ length: helperCount }, () => new MessageChannel());
+  if (channels.length === 0) return;
+  const ports = channels.map((channel) => channel.port1);
+  w.post({ kind: 'helpers', ports }, ports);
+  for (const { port2 } of channels) {
+    if (w !== worker || w.state !== READY) return; // stopped or failed meanwhile
+    const helper = newWorker({
+      onMessage: () => {},
+      onFailure: (state, why) => w.fail(`a helper ${state}: ${why}`),
+    });
+    helpers.push(helper);
+    if (!(await helper.ready)) return;
+    helper.post({ kind: 'help', port: port2 }, [port2]);
+  }
 }
 
 function Button2Click() {
   // What the numbers mean is no longer wanted either.
   endExplaining();
   if (!running) return;
-  // The run cannot be asked to stop from outside; its worker is ended instead.
-  // The boxes keep the last report shown.
+  // The run cannot be asked to stop from outside; its worker is ended instead,
+  // and its helpers with the next one's start. The boxes keep the last report shown.
   worker.stop();
   running = false;
   startWorker();

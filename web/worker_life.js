@@ -44,12 +44,15 @@ export function startCoreWorker({
     ready: new Promise((resolve) => {
       settle = resolve;
     }),
-    // A request to a ready worker (a run, the pace, what the numbers mean).
-    post(message) {
+    // A request to a ready worker (a run, the pace, what the numbers mean), with
+    // the objects it takes over (MessagePorts).
+    post(message, transfer = []) {
       if (life.state !== READY) throw new Error(`a worker ${life.state} takes no request`);
-      worker.postMessage(message);
+      worker.postMessage(message, transfer);
     },
     stop: () => move('stop'),
+    // A failure the worker cannot see itself (one of its helpers failed): as its own.
+    fail: (why) => move('failed', why),
   };
 
   const stopClock = () => {

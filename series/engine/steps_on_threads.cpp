@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <future>
 #include <optional>
+#include <utility>
 
 #include "series/engine/report_points.h"
 #include "series/engine/steps_in_binade.h"
+#include "series/engine/stretch_pool.h"
 #include "series/engine/stretch_sum.h"
 #include "series/engine/term_by_term.h"
-#include "series/engine/worker_threads.h"
 #include "series/numbers/checked.h"
 
 namespace series {
@@ -24,8 +24,8 @@ constexpr int kAheadPerThread = 3;
 
 class StepsOnThreads final : public Stepper {
  public:
-  StepsOnThreads(double a, RunPoint from, int threads)
-      : a_(a), at_(from), threads_(threads), depth_(kAheadPerThread * threads) {}
+  StepsOnThreads(double a, RunPoint from, StretchPoolMaker makePool)
+      : a_(a), at_(from), makePool_(std::move(makePool)) {}
 
   Advance advance(const StepLimits& limits) override {
     REIHE_CHECK(at_.n < limits.upTo);
@@ -42,26 +42,31 @@ class StepsOnThreads final : public Stepper {
   RunPoint at() const override { return at_; }
 
  private:
+  // A stretch submitted to the pool, in the order of its sums there.
   struct Ahead {
     std::uint64_t from;
     std::uint64_t to;
-    std::future<std::optional<StretchSum>> sum;
   };
+
+  void dropAhead() {
+    ahead_.clear();
+    pool_->dropAll();
+  }
 
   // The run at `to` from the next stretch summed ahead, where it is that stretch
   // and its sum can be joined; none where the steps must be taken here.
   std::optional<RunPoint> joinNext(std::uint64_t to) {
     if (ahead_.empty()) return std::nullopt;
     if (ahead_.front().from != at_.n || ahead_.front().to != to) {
-      ahead_.clear();  // another way than foreseen (a report wanted elsewhere)
+      dropAhead();  // another way than foreseen (a report wanted elsewhere)
       return std::nullopt;
     }
-    const std::optional<StretchSum> sum = ahead_.front().sum.get();
+    const std::optional<StretchSum> sum = pool_->takeOldest();
     ahead_.pop_front();
     if (!sum) return std::nullopt;
     const std::optional<RunPoint> joined = joinStretch(at_, *sum, a_);
     // A sum of another binade than s has now: the ones after it are of that one too.
-    if (!joined && std::ilogb(at_.s) != sum->exponent) ahead_.clear();
+    if (!joined && std::ilogb(at_.s) != sum->exponent) dropAhead();
     return joined;
   }
 
@@ -69,22 +74,21 @@ class StepsOnThreads final : public Stepper {
   // binade of s now.
   void sumAhead() {
     if (at_.s > a_ || at_.n < rp::kSmall || !rp::isPoint(at_.n)) return;
-    if (!pool_) pool_.emplace(threads_);
+    if (!pool_) pool_ = makePool_();
     const int e = std::ilogb(at_.s);
-    while (static_cast<int>(ahead_.size()) < depth_) {
+    while (static_cast<int>(ahead_.size()) < kAheadPerThread * pool_->size()) {
       const std::uint64_t from = ahead_.empty() ? at_.n : ahead_.back().to;
       const std::uint64_t to = rp::pointAfter(from);
       if (to > StepsInBinade::lastN()) return;
-      ahead_.push_back(
-          {from, to, pool_->submit([e, from, to] { return sumStretch(e, from, to); })});
+      pool_->submit(e, from, to);
+      ahead_.push_back({from, to});
     }
   }
 
   const double a_;
   RunPoint at_;
-  const int threads_;
-  const int depth_;
-  std::optional<WorkerThreads> pool_;  // started at the first report point
+  const StretchPoolMaker makePool_;
+  std::unique_ptr<StretchPool> pool_;  // made at the first report point
   std::deque<Ahead> ahead_;
 };
 
@@ -92,7 +96,11 @@ class StepsOnThreads final : public Stepper {
 
 std::unique_ptr<Stepper> everyStepOnThreads(double a, RunPoint from, int threads) {
   if (threads <= 1) return std::make_unique<EveryStep>(addTermsUpTo, a, from);
-  return std::make_unique<StepsOnThreads>(a, from, threads);
+  return everyStepOnPool(a, from, [threads] { return threadPool(threads); });
+}
+
+std::unique_ptr<Stepper> everyStepOnPool(double a, RunPoint from, StretchPoolMaker makePool) {
+  return std::make_unique<StepsOnThreads>(a, from, std::move(makePool));
 }
 
 }  // namespace series

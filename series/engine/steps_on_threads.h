@@ -8,6 +8,7 @@
 
 #include "series/engine/run_point.h"
 #include "series/engine/stepper.h"
+#include "series/engine/stretch_pool.h"
 
 namespace series {
 
@@ -15,5 +16,8 @@ namespace series {
 // caller's thread only joins), with 1 (or less) EveryStep with addTermsUpTo
 // itself, every term on the caller's thread.
 std::unique_ptr<Stepper> everyStepOnThreads(double a, RunPoint from, int threads);
+// The same with the stretches summed in the pool `makePool` makes at the first
+// report point (the page's: workers of its own).
+std::unique_ptr<Stepper> everyStepOnPool(double a, RunPoint from, StretchPoolMaker makePool);
 
 }  // namespace series

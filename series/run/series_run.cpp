@@ -10,7 +10,13 @@
 
 namespace series {
 
-RunEnd runSeries(RunView& view, bool& stopRequested, Pace pace, int threads) {
+namespace {
+
+// The bound typed, or the message that rejects it; then `stepByStep(a, startMs)`
+// or the run at once on `fastThreads` threads.
+template <class StepByStep>
+RunEnd runParsed(RunView& view, bool& stopRequested, Pace pace, const StepByStep& stepByStep,
+                 int fastThreads) {
   const double startMs = view.clockMs();
   stopRequested = false;
   double a;
@@ -20,8 +26,30 @@ RunEnd runSeries(RunView& view, bool& stopRequested, Pace pace, int threads) {
     view.showMessage(texts::kRejected);
     return {RunOutcome::Rejected, {}};
   }
-  return pace == Pace::StepByStep ? runStepByStepOnThreads(threads, a, startMs, view, stopRequested)
-                                  : runFastOnThreads(threads, a, startMs, view, stopRequested);
+  return pace == Pace::StepByStep ? stepByStep(a, startMs)
+                                  : runFastOnThreads(fastThreads, a, startMs, view, stopRequested);
+}
+
+}  // namespace
+
+RunEnd runSeries(RunView& view, bool& stopRequested, Pace pace, int threads) {
+  return runParsed(
+      view, stopRequested, pace,
+      [&](double a, double startMs) {
+        return runStepByStepOnThreads(threads, a, startMs, view, stopRequested);
+      },
+      threads);
+}
+
+RunEnd runSeriesOnPool(RunView& view, bool& stopRequested, Pace pace,
+                       const StretchPoolMaker& makePool) {
+  return runParsed(
+      view, stopRequested, pace,
+      [&](double a, double startMs) {
+        const auto steps = everyStepOnPool(a, {}, makePool);
+        return reportRun(*steps, {a, startMs}, view, stopRequested);
+      },
+      1);
 }
 
 RunEnd runPlainSteps(double a, double startMs, RunView& view, const bool& stopRequested,

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "series/engine/run_point.h"
+#include "series/engine/stretch_pool.h"
 #include "series/run/run_end.h"
 #include "series/run/run_view.h"
 
@@ -21,6 +22,10 @@ enum class Pace { StepByStep, FastForward };
 // digits are the same for any number.
 RunEnd runSeries(RunView& view, bool& stopRequested, Pace pace = Pace::FastForward,
                  int threads = 1);
+// The same with the stretches of a run step by step summed in the pool that
+// `makePool` makes (the page: workers of its own, series/engine/stretch_pool.h).
+RunEnd runSeriesOnPool(RunView& view, bool& stopRequested, Pace pace,
+                       const StretchPoolMaker& makePool);
 
 // The runs from `from` on; the tests also give bounds that no input text gives
 // (a double whose finishing n is a report point), and states inside a run.

@@ -35,14 +35,11 @@ test('the pace of the note after a run at once: the same, within a quarter, on f
   const paces = [];
   for (let i = 0; i < 5; ++i) {
     const page = await openPage(session, { query: '?sofort' });
-    assert.equal((await run(page, '21')).text, 'Fertig');
+    // Terms enough for seconds at the pace of every core.
+    assert.equal((await run(page, '25')).text, 'Fertig');
     await pressOk(page);
     const said = await note(page);
-    // Under a second where the device adds more than 740 million terms a second.
-    assert.match(
-      said,
-      /Schritt für Schritt bräuchte dieses Gerät für diese 740\u00a0461\u00a0601 Glieder (etwa |weniger als eine Sekunde)/,
-    );
+    assert.match(said, /Schritt für Schritt bräuchte dieses Gerät für diese 40\u00a0427\u00a0833\u00a0546 Glieder etwa /);
     // The pace as the note gives it, to two significant digits.
     const [, millions] = /\(gemessen: ([\d\u00a0.]+) Millionen Glieder je Sekunde\)\.$/.exec(said);
     paces.push(Number(millions.replace(/\u00a0/g, '')) * 1e6);

@@ -207,6 +207,105 @@ async function checkTexts(page, bounds) {
   }
 }
 
+// Run in the page: each helper of the run step by step handed its port through a
+// relay from now on, which counts the run's requests (window.helperRequests); with
+// `breakOne`, the first helper is handed a request it cannot read instead.
+function relayHelpers(breakOne) {
+  window.helperRequests = 0;
+  let toBreak = breakOne;
+  const send = window.Worker.prototype.postMessage;
+  window.Worker.prototype.postMessage = function (message, transfer) {
+    if (message?.kind !== 'help') return send.call(this, message, transfer);
+    const broken = toBreak;
+    toBreak = false;
+    const { port1, port2 } = new MessageChannel();
+    const run = message.port;
+    run.onmessage = ({ data }) => {
+      ++window.helperRequests;
+      port1.postMessage(broken ? null : data);
+    };
+    port1.onmessage = ({ data }) => run.postMessage(data);
+    return send.call(this, { kind: 'help', port: port2 }, [port2]);
+  };
+}
+
+const runFailed = 'Die Rechnung ist mit einem Fehler abgebrochen. Bitte noch einmal „Rechne“ drücken.';
+const helperRequests = (page) => page.evaluate(() => window.helperRequests);
+
+describe('step by step on several workers', () => {
+  // What the boxes and the box that ends a run show (the time aside).
+  async function outcome(page, a) {
+    const { text } = await run(page, a);
+    const { En, Es, Eungefaehr } = await boxes(page);
+    await pressOk(page);
+    return { En, Es, Eungefaehr, text };
+  }
+
+  test('the boxes and the box that ends the run are those of one worker, and no memory is shared', async () => {
+    const bounds = ['15', '18', 'zwölf'];
+    // One page at a time (WebKit's driver keeps one window).
+    const alone = await openPage(session, { query: '?schrittweise&helfer=0' });
+    const one = [];
+    for (const a of bounds) one.push(await outcome(alone, a));
+    await alone.close();
+    const shared = await openPage(session, { query: '?schrittweise&helfer=3' });
+    await shared.evaluate(relayHelpers, false);
+    // Nothing that needs cross-origin isolation: a plain server will do.
+    assert.equal(await shared.evaluate(() => globalThis.crossOriginIsolated), false);
+    for (const [i, a] of bounds.entries()) {
+      const before = await helperRequests(shared);
+      const several = await outcome(shared, a);
+      assert.deepEqual(several, one[i], `a = ${a}`);
+      const asked = (await helperRequests(shared)) - before;
+      if (a === 'zwölf') {
+        // Its message, the boxes kept from the run before.
+        assert.equal(several.text, native(a).text);
+        assert.equal(asked, 0, 'a rejected bound asks for nothing');
+      } else {
+        assert.deepEqual(several, native(a), `a = ${a}`);
+        assert.ok(asked > 0, `a = ${a}: no stretch summed by a helper`);
+      }
+    }
+    assert.deepEqual(await shared.errors(), []);
+    await shared.close();
+  });
+
+  test('"Stop" ends the run and its helpers at once, on a report of the run; the next run works', async () => {
+    const page = await openPage(session, { query: '?schrittweise&helfer=3' });
+    await page.evaluate(relayHelpers, false);
+    await typeA(page, '40');
+    await page.click('#Button1');
+    await page.waitFor(() => / \d\d 000 000$/.test(document.getElementById('En').value));
+    await page.click('#Button2');
+    const stopped = await boxes(page);
+    // (A request on its way when the run ended may still come through.)
+    await new Promise((resolveLater) => setTimeout(resolveLater, 100));
+    const asked = await helperRequests(page);
+    await new Promise((resolveLater) => setTimeout(resolveLater, 300));
+    assert.deepEqual(await boxes(page), stopped);
+    assert.equal(await helperRequests(page), asked, 'a helper asked after the stop');
+    assert.equal(await page.exists('dialog[open]'), false);
+    // The report in the boxes is the one the plain run shows at that n.
+    const n = stopped.En.replace(/\D/g, '');
+    const line = execFileSync(cli, ['--quiet', '--stop-at', n, '--', '40'], { encoding: 'utf8' }).split('\n')[0];
+    assert.deepEqual([stopped.En, stopped.Es, stopped.Eungefaehr], line.split('\t').slice(0, 3));
+    assert.deepEqual(await outcome(page, '18'), native('18'));
+    assert.ok((await helperRequests(page)) > asked, 'the next run had no helpers');
+    await page.close();
+  });
+
+  test('a helper that fails ends the run in the one box of a failed run; the next run works', async () => {
+    const page = await openPage(session, { query: '?schrittweise&helfer=3' });
+    await page.evaluate(relayHelpers, true);
+    assert.deepEqual(await run(page, '18'), { title: 'Reihe', text: runFailed, error: true, buttons: ['OK'] });
+    await pressOk(page);
+    await new Promise((resolveLater) => setTimeout(resolveLater, 300));
+    assert.equal(await page.exists('dialog[open]'), false, 'a second box');
+    assert.deepEqual(await outcome(page, '18'), native('18'));
+    await page.close();
+  });
+});
+
 describe('the pace', () => {
   test('step by step unless chosen; the choice remembered; ?sofort and ?schrittweise for one visit', async () => {
     const checked = (page) => page.value('input[name="pace"]:checked');

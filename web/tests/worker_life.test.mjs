@@ -156,3 +156,22 @@ test('stopped, while starting or ready: ended, no failure reported, later messag
   assert.equal(worker.terminated, 1);
   assert.deepEqual(failures, []);
 });
+
+test('a failure it cannot see itself (a helper of its run): its own failure, once; none once ended', async () => {
+  const { worker, core, life, failures } = begin();
+  core.resolve('the module');
+  await settled();
+  worker.say({ kind: 'ready' });
+  life.fail('a helper failed in a run: RuntimeError');
+  life.fail('a second helper');
+  worker.say({ kind: 'failed', text: 'the run itself, late' });
+  assert.equal(life.state, FAILED_IN_RUN);
+  assert.deepEqual(failures, [[FAILED_IN_RUN, 'a helper failed in a run: RuntimeError']]);
+  assert.equal(worker.terminated, 1);
+
+  const stopped = begin();
+  stopped.life.stop();
+  stopped.life.fail('a helper, after the stop');
+  assert.equal(stopped.life.state, STOPPED);
+  assert.deepEqual(stopped.failures, []);
+});
