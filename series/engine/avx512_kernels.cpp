@@ -215,8 +215,6 @@ REIHE_AVX512 void incrementsAvx512(double first, double ulpsPerUnit, int count,
                                     : stepIncrementsAvx512<false>)(first, ulpsPerUnit, count, out);
 }
 
-constexpr std::uint64_t kLargestVectorDivisor = std::uint64_t{1} << 52;
-
 // floorDivide for eight lanes, in doubles (d < kLargestVectorDivisor): N times
 // the reciprocal of d lies within 1/2 of the exact Q = N / d (kLargestEnd above),
 // so q - 1/2 (exact) lies in [Q - 1, Q] and its whole part c is the floor or one
@@ -242,10 +240,8 @@ REIHE_AVX512 inline __m512d divisors8(std::uint64_t top) {
                        _mm512_set_pd(7 * g, 6 * g, 5 * g, 4 * g, 3 * g, 2 * g, g, 0));
 }
 
-// sums[g] for eight groups from their ends, `top` the first group's top level
-// and `before` the end before it: the sum of m (E(m) - E(m + 1)) over a group,
-// telescoped, is its eight ends, plus (top - 8) times its last, less top times
-// the end before it. 0 for a group with a halfway class.
+// sums[g] (groupSum, kernel_sets.h) for eight groups, `top` the first group's
+// top level and `before` the end before it.
 REIHE_AVX512 inline void groupSums8(const std::uint64_t* ends, const std::uint8_t* halfwayLevels,
                                     std::uint64_t top, std::uint64_t before, std::uint64_t* sums) {
   __m512i v[8];
@@ -263,15 +259,6 @@ REIHE_AVX512 inline void groupSums8(const std::uint64_t* ends, const std::uint8_
   const __m512i halfway =
       _mm512_cvtepu8_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(halfwayLevels)));
   _mm512_storeu_si512(sums, _mm512_maskz_mov_epi64(_mm512_testn_epi64_mask(halfway, halfway), sum));
-}
-
-// The same for one group, for the groups after the last eight.
-inline std::uint64_t groupSum(const std::uint64_t* ends, std::uint8_t halfwayLevels,
-                              std::uint64_t top, std::uint64_t before) {
-  if (halfwayLevels != 0) return 0;
-  std::uint64_t sum = 0;
-  for (int j = 0; j < 8; ++j) sum += ends[j];
-  return sum + (top - 8) * ends[7] - top * before;
 }
 
 // Both choices are made once a call, at compile time in the loop.

@@ -3,7 +3,7 @@
 #include "series/engine/kernel_sets.h"
 
 // Which kernel sets the processor runs, and the engine's choice among them; the
-// sets are in portable_kernels.cpp and avx512_kernels.cpp.
+// sets are in portable_kernels.cpp, avx512_kernels.cpp and neon_kernels.cpp.
 
 namespace series::kernels {
 
@@ -24,6 +24,9 @@ const std::vector<const KernelSet*>& available() {
     std::vector<const KernelSet*> runHere;
 #if REIHE_AVX512_KERNELS
     if (hasAvx512()) runHere.push_back(&avx512Kernels());
+#endif
+#if REIHE_NEON_KERNELS
+    runHere.push_back(&neonKernels());  // Advanced SIMD: on every AArch64 processor
 #endif
     runHere.push_back(&portable());
     return runHere;

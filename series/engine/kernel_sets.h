@@ -1,7 +1,8 @@
 #pragma once
 // What the kernel sets of bulk_kernels.h share, and how bulk_kernels.cpp reaches
 // them: the bits of a whole number of ulps, the kernels' conditions as the checks
-// state them, and the sets themselves (portable_kernels.cpp, avx512_kernels.cpp).
+// state them, what the vector class-ends kernels share, and the sets themselves
+// (portable_kernels.cpp, avx512_kernels.cpp, neon_kernels.cpp).
 
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,11 @@
 // build asks for the portable ones alone.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(REIHE_PORTABLE_KERNELS)
 #define REIHE_AVX512_KERNELS 1
+#endif
+// The NEON kernels wherever the compiler targets AArch64, whose Advanced SIMD is
+// always there, unless the build asks for the portable ones alone.
+#if defined(__aarch64__) && defined(__GNUC__) && !defined(REIHE_PORTABLE_KERNELS)
+#define REIHE_NEON_KERNELS 1
 #endif
 
 namespace series::kernels {
@@ -44,10 +50,32 @@ inline bool classEndsInRange(std::uint64_t numerator, std::uint64_t top, std::ui
          before <= numerator / classDivisor(top);
 }
 
+// The vector class-ends kernels take the remainder N - c d from one FMA, exact
+// where it is a whole number below 2^53: every divisor below 2^52 (the levels
+// above hold no class worth a table; those kernels leave them to the portable one).
+inline constexpr std::uint64_t kLargestVectorDivisor = std::uint64_t{1} << 52;
+
+// sums[g] (ClassEnds) for one group from its eight ends, `top` its top level and
+// `before` the end before it: the sum of m (E(m) - E(m + 1)) over the group,
+// telescoped, is its eight ends, plus (top - 8) times its last, less top times
+// the end before it. 0 for a group with a halfway class.
+inline std::uint64_t groupSum(const std::uint64_t* ends, std::uint8_t halfwayLevels,
+                              std::uint64_t top, std::uint64_t before) {
+  if (halfwayLevels != 0) return 0;
+  std::uint64_t sum = 0;
+  for (int j = 0; j < 8; ++j) sum += ends[j];
+  return sum + (top - 8) * ends[7] - top * before;
+}
+
 #if REIHE_AVX512_KERNELS
 // The AVX-512 kernels; they need AVX-512F and DQ, which bulk_kernels.cpp asks the
 // processor for before it hands them out.
 const KernelSet& avx512Kernels();
+#endif
+
+#if REIHE_NEON_KERNELS
+// The NEON kernels.
+const KernelSet& neonKernels();
 #endif
 
 }  // namespace series::kernels

@@ -1,15 +1,16 @@
 #pragma once
-// The random stream of the emulated intrinsics' models (emulated_avx512.h): where
+// The random stream of the emulated intrinsics' models (emulated_avx512.h,
+// emulated_neon.h): where
 // an instruction's result may lie anywhere within a bound, the model chooses from
 // it, lane by lane. The kernel tests seed it (tested_kernel_sets.h).
 
 #include <random>
 
-namespace emulated_avx512 {
+namespace emulation {
 
 inline std::mt19937_64& estimateErrors() {
   static std::mt19937_64 stream;
   return stream;
 }
 
-}  // namespace emulated_avx512
+}  // namespace emulation
