@@ -65,29 +65,22 @@ void classEnds(benchmark::State& state, const k::KernelSet* set, std::uint64_t t
 constexpr std::uint64_t kSumsTop = 8'000'000;
 constexpr std::uint64_t kHalfwayTop = 281'000;
 
-// Kernel by kernel, each set of this processor after the other.
-void registerAll() {
+// One benchmark of `kernel` for each set of this processor, one after the other.
+template <class Run, class... Args>
+void registerForEachSet(const char* kernel, Run run, Args... args) {
   for (const k::KernelSet* set : k::available()) {
-    benchmark::RegisterBenchmark((std::string("BM_BlockSums/") + set->name).c_str(), blockSums, set);
-  }
-  for (const k::KernelSet* set : k::available()) {
-    benchmark::RegisterBenchmark((std::string("BM_Increments/") + set->name).c_str(), increments,
-                                 set);
-  }
-  for (const k::KernelSet* set : k::available()) {
-    benchmark::RegisterBenchmark((std::string("BM_ClassEndsWithSums/") + set->name).c_str(),
-                                 classEnds, set, kSumsTop, false);
-  }
-  for (const k::KernelSet* set : k::available()) {
-    benchmark::RegisterBenchmark((std::string("BM_ClassEndsHalfwayCommon/") + set->name).c_str(),
-                                 classEnds, set, kHalfwayTop, true);
+    benchmark::RegisterBenchmark((std::string(kernel) + "/" + set->name).c_str(), run, set,
+                                 args...);
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  registerAll();
+  registerForEachSet("BM_BlockSums", blockSums);
+  registerForEachSet("BM_Increments", increments);
+  registerForEachSet("BM_ClassEndsWithSums", classEnds, kSumsTop, false);
+  registerForEachSet("BM_ClassEndsHalfwayCommon", classEnds, kHalfwayTop, true);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -77,10 +77,11 @@ class StepRatios {
     float64x2_t low, high;  // the steps to n, n + 1 and to n + 2, n + 3
   };
 
-  StepRatios(double first, double ulpsPerUnit)
-      : low_(vmulq_f64(pairOf(first, first + 1), vdupq_n_f64(1 / ulpsPerUnit))),
-        high_(vaddq_f64(low_, vdupq_n_f64(2 / ulpsPerUnit))),
-        four_(vdupq_n_f64(4 / ulpsPerUnit)) {}
+  // unit = 1 / ulpsPerUnit, a power of two: its multiples are exact.
+  StepRatios(double first, double unit)
+      : low_(vmulq_f64(pairOf(first, first + 1), vdupq_n_f64(unit))),
+        high_(vaddq_f64(low_, vdupq_n_f64(2 * unit))),
+        four_(vdupq_n_f64(4 * unit)) {}
 
   Four next() {
     const Four r{reciprocal2(low_), reciprocal2(high_)};
@@ -112,7 +113,7 @@ inline Rounded rounded(float64x2_t r) {
 
 void blockSumsNeon(double first, double ulpsPerUnit, int blocks, std::uint64_t* out) {
   REIHE_CHECK(stepsInRange(first, ulpsPerUnit, std::int64_t{kBlock} * blocks));
-  StepRatios ratios(first, ulpsPerUnit);
+  StepRatios ratios(first, 1 / ulpsPerUnit);
   for (int b = 0; b < blocks; ++b) {
     uint64x2_t sum = vdupq_n_u64(0);
     float64x2_t farthest = vdupq_n_f64(0);  // the largest distance from a whole number
@@ -146,7 +147,7 @@ inline void storeLanes(std::uint64_t* out, uint64x2_t v, int left) {
 
 void incrementsNeon(double first, double ulpsPerUnit, int count, std::uint64_t* out) {
   REIHE_CHECK(stepsInRange(first, ulpsPerUnit, count));
-  StepRatios ratios(first, ulpsPerUnit);
+  StepRatios ratios(first, 1 / ulpsPerUnit);
   for (int i = 0; i < count; i += 4) {
     const StepRatios::Four r = ratios.next();
     storeLanes(out + i, increments2(r.low), count - i);
