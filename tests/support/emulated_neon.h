@@ -10,10 +10,7 @@
 #define SIMDE_ENABLE_NATIVE_ALIASES
 #include <simde/arm/neon.h>
 
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-
+#include "support/emulated_lanes.h"
 #include "support/emulation_stream.h"
 
 namespace emulated_neon {
@@ -23,36 +20,16 @@ namespace emulated_neon {
 // rounded once more, which stays below it.
 inline constexpr double kEstimateError = 0x1p-8 * (1 - 0x1p-20);
 
-template <class Vector, class Lane>
-void toLanes(const Vector& v, Lane (&lanes)[2]) {
-  static_assert(sizeof(Vector) == sizeof(lanes));
-  std::memcpy(lanes, &v, sizeof(lanes));
-}
-
-template <class Vector, class Lane>
-Vector fromLanes(const Lane (&lanes)[2]) {
-  Vector v;
-  static_assert(sizeof(Vector) == sizeof(lanes));
-  std::memcpy(&v, lanes, sizeof(lanes));
-  return v;
-}
+using emulation::fromLanes;
+using emulation::toLanes;
 
 // FMLA and FMLS (vector): a + b c and a - b c, rounded once (SIMDe 0.7.4 rounds
 // the product first where the processor has no FMA, and has no vfmsq_f64).
-inline simde_float64x2_t fusedLanes(simde_float64x2_t a, simde_float64x2_t b, simde_float64x2_t c,
-                                    double sign) {
-  double x[2], y[2], z[2];
-  toLanes(a, x);
-  toLanes(b, y);
-  toLanes(c, z);
-  for (int i = 0; i < 2; ++i) x[i] = std::fma(sign * y[i], z[i], x[i]);
-  return fromLanes<simde_float64x2_t>(x);
-}
 inline simde_float64x2_t fmaq_f64(simde_float64x2_t a, simde_float64x2_t b, simde_float64x2_t c) {
-  return fusedLanes(a, b, c, 1);
+  return emulation::fusedLanes(b, c, a, 1);
 }
 inline simde_float64x2_t fmsq_f64(simde_float64x2_t a, simde_float64x2_t b, simde_float64x2_t c) {
-  return fusedLanes(a, b, c, -1);
+  return emulation::fusedLanes(b, c, a, -1);
 }
 
 // FRECPE (vector): an estimate of 1/x, here as far from it as the kernels allow,
