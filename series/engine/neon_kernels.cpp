@@ -33,15 +33,22 @@ namespace {
 // Newton steps, not divisions: a Cortex-A core's divider takes 19 to 64 cycles a
 // vector, where the steps keep the FMA units busy (docs/speed.md).
 //
-// reciprocal2: y0 = the estimate of 1/x (FRECPE, from Arm's table of 256
-// intervals: |1 - x y0| below 2^-8.45, taken as 2^-8), then three times
-// e = 1 - x y and y + y e, each an FMA rounded once (relative 2^-53). A step from
-// an error below t leaves one below t^2, plus the rounding of e (2^-53 t (1 + t))
-// and of y (2^-53 (1 + t^2)): after the first below 2^-16 + 2^-52, the second
-// 2^-32 + 2^-52, the third 2^-53 + 2^-64 + 2^-82.
+// reciprocal2: y0 = the estimate of 1/x (FRECPE, Arm's RecipEstimate: a table of
+// 256 intervals, |1 - x y0| at most 187/65536, about 2^-8.45, at x = 137/128),
+// then three times e = 1 - x y and y + y e, each an FMA rounded once (relative
+// u = 2^-53). With 1 - x y = t, 1 - x y' is t^2, less t (1 - t) times the relative
+// rounding of e, less the rounding of y' times x y': after the first step below
+// 2^-16 + 2^-52, the second 2^-32 + 2^-52, the third 2^-53 + 2^-64 + 2^-82.
 constexpr double kEstimateError = 0x1p-8;
+static_assert(187.0 / 65536 < kEstimateError);
+constexpr double afterNewtonStep(double t) {
+  constexpr double u = 0x1p-53;
+  return t * t + u * t * (1 + t) + u * (1 + t * t + u * t * (1 + t));
+}
 constexpr double kReciprocalError = 0x1p-53 + 0x1p-64 + 0x1p-80;
-static_assert(kEstimateError > 0.0028534 && kReciprocalError < 0x1p-52);
+static_assert(afterNewtonStep(afterNewtonStep(afterNewtonStep(kEstimateError))) <=
+                  kReciprocalError &&
+              kReciprocalError < 0x1p-52);
 // The ratio r is the reciprocal of the scaled n (exact), within kReciprocalError
 // R: at the largest ratio 2^-17 + 2^-28 + 2^-44, inside the bound all sets keep.
 constexpr double kNeonQuotientError = kLargestRatio * kReciprocalError;

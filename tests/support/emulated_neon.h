@@ -15,9 +15,9 @@
 
 namespace emulated_neon {
 
-// The estimate errs by less than 2^-8.45 of 1/x (Arm's RecipEstimate: a table of
-// 256 intervals); the model by 2^-8 (1 - 2^-20), the bound the kernels allow for,
-// rounded once more, which stays below it.
+// The estimate errs by at most 187/65536, about 2^-8.45, of 1/x (Arm's
+// RecipEstimate: a table of 256 intervals); the model by 2^-8 (1 - 2^-20), the
+// bound the kernels allow for, rounded once more, which stays below it.
 inline constexpr double kEstimateError = 0x1p-8 * (1 - 0x1p-20);
 
 using emulation::fromLanes;
