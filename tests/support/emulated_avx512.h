@@ -33,10 +33,7 @@ using emulation::toLanes;
 inline simde__m512d rcp14_pd(simde__m512d x) {
   double lanes[8];
   toLanes(x, lanes);
-  for (double& lane : lanes) {
-    const double sign = (emulation::estimateErrors()() & 1) != 0 ? 1 : -1;
-    lane = (1 / lane) * (1 + sign * kEstimateError);
-  }
+  for (double& lane : lanes) lane = emulation::farthestReciprocal(lane, kEstimateError);
   return fromLanes<simde__m512d>(lanes);
 }
 

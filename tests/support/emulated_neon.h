@@ -37,10 +37,7 @@ inline simde_float64x2_t fmsq_f64(simde_float64x2_t a, simde_float64x2_t b, simd
 inline simde_float64x2_t recpeq_f64(simde_float64x2_t a) {
   double lanes[2];
   toLanes(a, lanes);
-  for (double& lane : lanes) {
-    const double sign = (emulation::estimateErrors()() & 1) != 0 ? 1 : -1;
-    lane = (1 / lane) * (1 + sign * kEstimateError);
-  }
+  for (double& lane : lanes) lane = emulation::farthestReciprocal(lane, kEstimateError);
   return fromLanes<simde_float64x2_t>(lanes);
 }
 
