@@ -31,7 +31,7 @@ namespace {
 // --- The error of the reciprocals -----------------------------------------------
 //
 // Newton steps, not divisions: a Cortex-A core's divider takes 19 to 64 cycles a
-// vector, where the steps keep the FMA units busy (docs/speed.md).
+// vector in LLVM's models, where the steps keep the FMA units busy (docs/speed.md).
 //
 // reciprocal2: y0 = the estimate of 1/x (FRECPE, Arm's RecipEstimate: a table of
 // 256 intervals, |1 - x y0| at most 187/65536, about 2^-8.45, at x = 137/128),
