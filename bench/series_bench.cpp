@@ -1,17 +1,21 @@
 // The run side by side in one process: the fast run, the step-by-step run, the
 // plain step loop, the loop written with the report test as defined (frac(n /
 // 10^6) each step), and the step on the x87 unit, the pace the arithmetic has in
-// hardware on this machine.
+// hardware on this machine; the fast and the step-by-step run also with each
+// kernel set in charge (kernel_bench.cpp times the kernels alone).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 
 #include "null_view.h"
+#include "series/engine/bulk_kernels.h"
 #include "series/engine/fast_run.h"
 #include "series/engine/report_points.h"
 #include "series/engine/step.h"
 #include "series/run/report.h"
 #include "series/run/series_run.h"
+#include "timed_kernel_sets.h"
 
 namespace {
 
@@ -105,6 +109,29 @@ BENCHMARK(BM_DefinedLoop)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRun)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepByStep)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastRun)->Arg(17)->Arg(20)->Arg(27)->Arg(34)->Unit(benchmark::kMillisecond);
+
+// The same runs with each kernel set in charge (timed_kernel_sets.h), the engine's
+// own choice again after each.
+template <void (*kRun)(benchmark::State&)>
+void withKernels(benchmark::State& state, const series::kernels::KernelSet* set) {
+  series::kernels::choose(*set);
+  kRun(state);
+  series::kernels::choose(*series::kernels::available().front());
+}
+
+[[maybe_unused]] const bool kRegisteredPerSet = [] {
+  for (const series::kernels::KernelSet* set : timedKernelSets()) {
+    const std::string name = set->name;
+    benchmark::RegisterBenchmark(("BM_FastRunWith/" + name).c_str(), withKernels<BM_FastRun>, set)
+        ->Arg(34)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_StepByStepWith/" + name).c_str(), withKernels<BM_StepByStep>,
+                                 set)
+        ->Arg(20)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 }  // namespace
 

@@ -20,6 +20,8 @@ const char* const kHelpText =
     "  --format FORMAT    text (the boxes' texts, the default), csv or json (raw values,\n"
     "                     one JSON object a line), the same in every locale\n"
     "  --step-by-step     add every term, one after another, as the window does\n"
+    "  --threads N        share the work among N threads (default: every core this\n"
+    "                     process may use); the output is the same for any N\n"
     "  --compare          after the run, the mathematical n (the least k with\n"
     "                     1 + 1/2 + ... + 1/k > A) and how far the run's n lies from it\n"
     "  --table A1 A2      for each whole a from A1 to A2 (no bound A): the run's n or\n"
@@ -56,6 +58,15 @@ std::uint64_t parseCount(std::string_view option, std::string_view text) {
   return value;
 }
 
+std::uint64_t parseAtLeastOne(std::string_view option, std::string_view text) {
+  const std::uint64_t value = parseCount(option, text);
+  if (value == 0) {
+    throw UsageError{std::string(option) + " needs a whole number of at least 1, not '" +
+                     std::string(text) + "'"};
+  }
+  return value;
+}
+
 std::int32_t parseTableBound(std::string_view text) {
   try {
     return series::parseInt32(text);
@@ -88,7 +99,9 @@ struct Mode {
 };
 
 const Mode kRun{
-    "", {"--quiet", "--stop-at", "--every", "--format", "--step-by-step", "--compare"}, true};
+    "",
+    {"--quiet", "--stop-at", "--every", "--format", "--step-by-step", "--threads", "--compare"},
+    true};
 const Mode kModes[] = {
     {"--table", {"--format"}, false},
     {"--plot", {}, true},
@@ -190,7 +203,9 @@ class ArgumentReader {
     if (name_ == "--stop-at") {
       options_.stopAt = parseCount(name_, value());
     } else if (name_ == "--every") {
-      readEvery();
+      options_.every = parseAtLeastOne(name_, value());
+    } else if (name_ == "--threads") {
+      readThreads();
     } else if (name_ == "--format") {
       options_.format = parseFormat(value());
     } else if (name_ == "--plot") {
@@ -203,13 +218,14 @@ class ArgumentReader {
     return true;
   }
 
-  void readEvery() {
+  void readThreads() {
     const std::string_view text = value();
-    options_.every = parseCount(name_, text);
-    if (options_.every == 0) {
-      throw UsageError{"--every needs a whole number of at least 1, not '" + std::string(text) +
-                       "'"};
+    const std::uint64_t threads = parseAtLeastOne(name_, text);
+    if (threads > kMostThreads) {
+      throw UsageError{"--threads " + std::string(text) + " is too many: at most " +
+                       std::to_string(kMostThreads)};
     }
+    options_.threads = static_cast<int>(threads);
   }
 
   void readPlot() {

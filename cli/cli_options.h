@@ -17,8 +17,9 @@ struct Options {
   std::uint64_t every = 1;              // print only every this-th report point
   std::string format = "text";          // the output format's name (cli/output_format.h)
   series::Pace pace = series::Pace::FastForward;
-  std::string bound;                                           // the text of the input box
-  bool compare = false;                                        // the mathematical n after the run
+  int threads = 0;       // --threads; 0: every core the process may use
+  std::string bound;     // the text of the input box
+  bool compare = false;  // the mathematical n after the run
   std::optional<std::pair<std::int32_t, std::int32_t>> table;  // --table A1 A2
   std::optional<std::string> plotFile;                         // --plot FILE
 };
@@ -33,6 +34,9 @@ Options parseOptions(int argc, char** argv);
 struct UsageError {
   std::string message;
 };
+
+// The most threads --threads takes.
+inline constexpr std::uint64_t kMostThreads = 1024;
 
 // The text of --help; its first line is the synopsis a usage error repeats.
 extern const char* const kHelpText;

@@ -1,5 +1,7 @@
 #include "cli/console_view.h"
 
+#include <algorithm>
+
 #include "cli/signals.h"
 #include "series/engine/report_points.h"
 #include "series/run/errors.h"
@@ -30,6 +32,7 @@ std::string ConsoleView::boxesLine() const {
 
 void ConsoleView::dispatchPendingEvents(const series::Progress& shown) {
   last_ = Report{shown, boxesLine()};
+  if (rp::isPoint(shown.n)) shownPoints_ = rp::countUpTo(shown.n);
   lastPrinted_ = false;
   // The finish is no report point: it waits for the end, as the last report.
   if (!quiet_ && rp::isPoint(shown.n) && rp::countUpTo(shown.n) % every_ == 0) {
@@ -42,7 +45,17 @@ void ConsoleView::dispatchPendingEvents(const series::Progress& shown) {
 
 bool ConsoleView::refreshDue() { return caughtSignal() != 0; }
 
-std::uint64_t ConsoleView::reportWantedAt() const { return stopAt_.value_or(UINT64_MAX); }
+std::uint64_t ConsoleView::reportWantedAt() const {
+  const std::uint64_t stopAt = stopAt_.value_or(UINT64_MAX);
+  return quiet_ ? stopAt : std::min(stopAt, nextPrintedN());
+}
+
+std::uint64_t ConsoleView::nextPrintedN() const {
+  // The first multiple of every_ after the points shown, if there is such a point.
+  const std::uint64_t multiples = shownPoints_ / every_ + 1;
+  if (multiples > rp::kLast / every_) return UINT64_MAX;
+  return rp::point(multiples * every_);
+}
 
 void ConsoleView::printLastReport() {
   if (last_ && !lastPrinted_) format_.report(*last_);

@@ -29,8 +29,9 @@ class ConsoleView : public series::RunView {
   std::string decimalSeparator() const override { return separator_; }
   void dispatchPendingEvents(const series::Progress& shown) override;
   void showMessage(std::string_view text) override { message_.assign(text); }
-  // Without --quiet every report may be a line; with it, only the last one matters.
-  bool seesEveryReport() const override { return !quiet_; }
+  // Without --quiet or --every every report is a line; with --every the run passes
+  // the points between two printed ones in bulk, with --quiet all but the last.
+  bool seesEveryReport() const override { return !quiet_ && every_ == 1; }
   // A caught signal asks for a report, so that a quiet run stops there too.
   bool refreshDue() override;
   std::uint64_t reportWantedAt() const override;
@@ -47,6 +48,8 @@ class ConsoleView : public series::RunView {
  private:
   std::string boxesLine() const;
   void printLastReport();
+  // The n of the next report point --every prints; UINT64_MAX for none.
+  std::uint64_t nextPrintedN() const;
 
   series::BoxTexts boxes_;
   std::string separator_;
@@ -56,6 +59,7 @@ class ConsoleView : public series::RunView {
   OutputFormat& format_;
   const LineWriter& out_;
   bool& stopRequested_;
+  std::uint64_t shownPoints_ = 0;  // the number of the last report point shown
   std::optional<Report> last_;
   bool lastPrinted_ = false;
   std::string message_;

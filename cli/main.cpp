@@ -18,6 +18,7 @@
 #include "cli/output_format.h"
 #include "cli/signals.h"
 #include "cli/whole_file.h"
+#include "series/engine/worker_threads.h"
 #include "series/numbers/parse.h"
 #include "series/run/decimal_separator.h"
 #include "series/run/errors.h"
@@ -102,7 +103,8 @@ int runSeries(cli::LineWriter& out, cli::OutputFormat& format, const cli::Option
   cli::ConsoleView view(options, series::localeDecimalSeparator(), format, out, stopRequested);
   series::RunEnd end;
   try {
-    end = series::runSeries(view, stopRequested, options.pace);
+    end = series::runSeries(view, stopRequested, options.pace,
+                            options.threads > 0 ? options.threads : series::usableCores());
   } catch (const series::EOverflow& e) {
     if (out.error() == 0 && cli::caughtSignal() == 0) {
       view.printOverflow(e);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the kernel sets' benchmark (bench/kernel_sets_bench.cpp) for another
-# processor and runs it under qemu-user-static, one run with every set of that
-# processor side by side:
+# Builds the benchmark (bench/) for another processor and runs it under
+# qemu-user-static: by default the kernels' benchmarks (bench/kernel_bench.cpp), one
+# run with every kernel set of that processor side by side.
 #   scripts/cross-bench.sh [MACHINE] [BENCHMARK-ARGUMENTS...]   MACHINE defaults to aarch64
 # MACHINE is one of scripts/cross-test.sh's. No Google Benchmark is installed for
 # the target: Debian's source package of the installed libbenchmark-dev is fetched
@@ -49,6 +49,7 @@ fi
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DREIHE_CROSS_TRIPLE=$triple \
   -DCMAKE_BUILD_TYPE=Release -DREIHE_WITH_QT=OFF -DREIHE_BUILD_TESTS=OFF \
   -Dbenchmark_DIR="$deps/prefix/lib/cmake/benchmark" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target kernel_sets_bench
+cmake --build "$build" -j"$(nproc)" --target series_bench
+(($#)) || set -- --benchmark_filter='^BM_(BlockSums|Increments|ClassEnds)/'
 emulator=qemu-${machine/armhf/arm}-static
-exec "$emulator" "$build/bench/kernel_sets_bench" "$@"
+exec "$emulator" "$build/bench/series_bench" "$@"

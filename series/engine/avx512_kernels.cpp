@@ -240,8 +240,8 @@ REIHE_AVX512 inline __m512d divisors8(std::uint64_t top) {
                        _mm512_set_pd(7 * g, 6 * g, 5 * g, 4 * g, 3 * g, 2 * g, g, 0));
 }
 
-// sums[g] (groupSum, kernel_sets.h) for eight groups, `top` the first group's
-// top level and `before` the end before it.
+// sums[g] for eight groups, groupSum (kernel_sets.h) eight at a time, `top` the
+// first group's top level and `before` the end before it.
 REIHE_AVX512 inline void groupSums8(const std::uint64_t* ends, const std::uint8_t* halfwayLevels,
                                     std::uint64_t top, std::uint64_t before, std::uint64_t* sums) {
   __m512i v[8];
@@ -297,7 +297,7 @@ REIHE_AVX512 void endsAvx512(std::uint64_t numerator, std::uint64_t top, std::ui
     groupSums8(ends + 8 * g, halfwayLevels + g, top - 8 * static_cast<std::uint64_t>(g),
                g == 0 ? before : ends[8 * g - 1], sums + g);
   }
-  for (; g < groups; ++g) {
+  for (; g < groups; ++g) {  // the groups after the last eight
     sums[g] = kHalfwayCommon ? 0
                              : groupSum(ends + 8 * g, halfwayLevels[g],
                                         top - 8 * static_cast<std::uint64_t>(g),

@@ -2,10 +2,10 @@
 // The engine's bulk arithmetic: many increments (series/engine/step_classes.h) at a time,
 // each kernel exact under the conditions written next to it (checked by
 // REIHE_CHECK). They come in sets: the portable kernels (portable_kernels.cpp)
-// are the reference and run everywhere; where the processor has AVX-512, or on
-// AArch64, vector kernels (avx512_kernels.cpp, neon_kernels.cpp) compute the same
-// values faster. Which sets the processor runs is found once, at first use
-// (bulk_kernels.cpp).
+// are the reference and run everywhere; where the processor has AVX-512 or AVX2
+// and FMA, or on AArch64, vector kernels (avx512_kernels.cpp, avx2_kernels.cpp,
+// neon_kernels.cpp) compute the same values faster. Which sets the processor runs
+// is found once, at first use (bulk_kernels.cpp).
 
 #include <cstdint>
 #include <vector>
@@ -33,7 +33,8 @@ namespace series::kernels {
 // quotient within there: 2^-52 R at R = 2^36, less the rounding of 1/n. Each set
 // derives the error of its own arithmetic beside its code and asserts that it
 // stays within kSetQuotientError (portable_kernels.cpp: 2^-17 + 2^-27;
-// avx512_kernels.cpp: below 2^-17 + 2^-20; neon_kernels.cpp: below 2^-17 + 2^-27).
+// avx512_kernels.cpp: below 2^-17 + 2^-20; avx2_kernels.cpp: 2^-17;
+// neon_kernels.cpp: below 2^-17 + 2^-27).
 // All sets call a step sure by the same kSure, so that they agree flag for flag
 // but where R lies within kQuotientError of kSure from a whole number: there a
 // set may call the step either way, and either call is right, since a step called
@@ -83,11 +84,11 @@ using Increments = void (*)(double first, double ulpsPerUnit, int count, std::ui
 // (the vector kernels take it from one FMA, exact for a whole number below 2^53):
 // with N <= 2^62 and levels >= 2 (D - 2 >= 6143) every quotient Q is at most
 // 2^51; N and D are exact doubles, and N times a reciprocal of D within 2^-52
-// (the vector kernels; where every quotient is below 2^40 the AVX-512 set's coarse
-// one, within 2^-41.9) or a division rounded once (the portable one) is within 1/2
-// of Q. A whole number next to
-// it is then the floor or one off, and the remainder says which. Conditions: N = 2^(64-e) with e >=
-// 2, top - 8 groups >= 1 (the lowest level 2 or more), and before <= E(top) (the
+// (the AVX-512 and NEON kernels; where every quotient is below 2^40 the AVX-512
+// set's coarse one, within 2^-41.9) or a division rounded once (the portable and
+// AVX2 ones) is within 1/2 of Q. A whole number next to it is then the floor or
+// one off, and the remainder says which. Conditions: N = 2^(64-e) with e >= 2,
+// top - 8 groups >= 1 (the lowest level 2 or more), and before <= E(top) (the
 // steps counted start at the latest just past the class of top). With halfwayCommon (the caller
 // expects many halfway classes) the sums may be left out: the kernel then computes both quotients
 // without a branch.
@@ -107,10 +108,15 @@ struct KernelSet {
 // The reference set, which runs everywhere.
 const KernelSet& portable();
 // Every set this processor runs, the engine's choice first and the portable set
-// last: the AVX-512 set where the processor has AVX-512F/DQ, the NEON set on
-// AArch64 (neither with REIHE_PORTABLE_KERNELS), then the portable one.
+// last: the AVX-512 set where the processor has AVX-512F/DQ, the AVX2 set where
+// it has AVX2 and FMA, the NEON set on AArch64 (none with REIHE_PORTABLE_KERNELS),
+// then the portable one.
 const std::vector<const KernelSet*>& available();
-// The kernels the engine uses: the first of available().
+// The kernels the engine uses: the first of available(), unless choose() said
+// otherwise.
 const KernelSet& chosen();
+// Makes `set`, which must run on this processor, the engine's choice for the
+// runs that start after it (the benchmarks time the engine with each set).
+void choose(const KernelSet& set);
 
 }  // namespace series::kernels

@@ -2,7 +2,7 @@
 // What the kernel sets of bulk_kernels.h share, and how bulk_kernels.cpp reaches
 // them: the bits of a whole number of ulps, the kernels' conditions as the checks
 // state them, what the vector class-ends kernels share, and the sets themselves
-// (portable_kernels.cpp, avx512_kernels.cpp, neon_kernels.cpp).
+// (portable_kernels.cpp, avx512_kernels.cpp, avx2_kernels.cpp, neon_kernels.cpp).
 
 #include <cmath>
 #include <cstdint>
@@ -11,10 +11,11 @@
 #include "series/engine/step_classes.h"
 #include "series/numbers/bits.h"
 
-// The AVX-512 kernels are built where GCC or Clang compile for x86-64, unless the
-// build asks for the portable ones alone.
+// The AVX-512 and AVX2 kernels are built where GCC or Clang compile for x86-64,
+// unless the build asks for the portable ones alone.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(REIHE_PORTABLE_KERNELS)
 #define REIHE_AVX512_KERNELS 1
+#define REIHE_AVX2_KERNELS 1
 #endif
 // The NEON kernels wherever the compiler targets AArch64, whose Advanced SIMD is
 // always there, unless the build asks for the portable ones alone.
@@ -50,15 +51,15 @@ inline bool classEndsInRange(std::uint64_t numerator, std::uint64_t top, std::ui
          before <= numerator / classDivisor(top);
 }
 
-// The vector class-ends kernels take the remainder N - c d from one FMA, exact
-// where it is a whole number below 2^53: every divisor below 2^52 (the levels
-// above hold no class worth a table; those kernels leave them to the portable one).
+// The vector kernels' class ends take every divisor, and so every remainder, as
+// an exact double below this; levels so high hold no class worth a table.
 inline constexpr std::uint64_t kLargestVectorDivisor = std::uint64_t{1} << 52;
 
-// sums[g] (ClassEnds) for one group from its eight ends, `top` its top level and
-// `before` the end before it: the sum of m (E(m) - E(m + 1)) over the group,
-// telescoped, is its eight ends, plus (top - 8) times its last, less top times
-// the end before it. 0 for a group with a halfway class.
+// The sum of the ulps a group of eight classes adds (ClassEnds' sums) from its
+// ends, `top` its top level and `before` the end before it: the sum of
+// m (E(m) - E(m + 1)) over the group, telescoped, is its eight ends, plus
+// (top - 8) times its last, less top times the end before it. 0 for a group
+// with a halfway class.
 inline std::uint64_t groupSum(const std::uint64_t* ends, std::uint8_t halfwayLevels,
                               std::uint64_t top, std::uint64_t before) {
   if (halfwayLevels != 0) return 0;
@@ -71,6 +72,10 @@ inline std::uint64_t groupSum(const std::uint64_t* ends, std::uint8_t halfwayLev
 // The AVX-512 kernels; they need AVX-512F and DQ, which bulk_kernels.cpp asks the
 // processor for before it hands them out.
 const KernelSet& avx512Kernels();
+#endif
+#if REIHE_AVX2_KERNELS
+// The AVX2 kernels; they need AVX2 and FMA.
+const KernelSet& avx2Kernels();
 #endif
 
 #if REIHE_NEON_KERNELS

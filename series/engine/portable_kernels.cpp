@@ -8,13 +8,23 @@
 #include "series/numbers/checked.h"
 
 // The portable kernels: plain C++ in doubles and integers, the reference of every
-// other set and the one of every processor without AVX-512.
+// other set and the one of every processor without AVX-512 or AVX2 and FMA.
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(REIHE_PORTABLE_TARGET)
+// The benchmarks build this source once more for one instruction set alone
+// (bench/CMakeLists.txt), so that they time that clone on any processor.
+#define REIHE_CLONES __attribute__((target(REIHE_PORTABLE_TARGET)))
+#define REIHE_PORTABLE_SET portableForTarget
+#define REIHE_PORTABLE_NAME "portable, " REIHE_PORTABLE_TARGET
+#elif defined(__x86_64__) && defined(__GNUC__)
 // One portable source, compiled for several instruction sets, chosen at start-up.
 #define REIHE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define REIHE_CLONES
+#endif
+#if !defined(REIHE_PORTABLE_SET)
+#define REIHE_PORTABLE_SET portable
+#define REIHE_PORTABLE_NAME "portable"
 #endif
 
 namespace series::kernels {
@@ -137,8 +147,9 @@ void classEndsPortable(std::uint64_t numerator, std::uint64_t top, std::uint64_t
 
 }  // namespace
 
-const KernelSet& portable() {
-  static const KernelSet set{"portable", blockSumsPortable, incrementsPortable, classEndsPortable};
+const KernelSet& REIHE_PORTABLE_SET() {
+  static const KernelSet set{REIHE_PORTABLE_NAME, blockSumsPortable, incrementsPortable,
+                             classEndsPortable};
   return set;
 }
 

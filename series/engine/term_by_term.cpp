@@ -8,7 +8,9 @@
 #include "series/engine/steps_in_binade.h"
 
 // Every term is added in the order of n: where the kernels take the steps, by
-// StepsInBinade::termByTerm (steps_in_binade.cpp says why they are addTerm's),
+// StepsInBinade::byBlocks (steps_in_binade.cpp says why they are addTerm's: the
+// increments of a block of sure steps are summed first, each step's own, and
+// the block's sum is added to s),
 // every other step (below kAheadFrom, near a binade's top, in [1, 2) where there
 // is no closed form, past 2^53) as an exact step.
 
@@ -21,7 +23,7 @@ RunPoint addTermsUpTo(RunPoint at, std::uint64_t limit, double a) {
     if (const int e = std::ilogb(at.s); at.s <= a && StepsInBinade::canTake(e, at)) {
       const Binade binade(e);
       StepsInBinade steps(binade, at, a);
-      const bool passed = steps.termByTerm(std::min(limit, StepsInBinade::lastN()));
+      const bool passed = steps.byBlocks(std::min(limit, StepsInBinade::lastN()));
       at = steps.where();
       if (passed || at.n == limit) return at;
     }

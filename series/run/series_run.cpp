@@ -2,6 +2,7 @@
 
 #include "series/engine/fast_run.h"
 #include "series/engine/step.h"
+#include "series/engine/steps_on_threads.h"
 #include "series/engine/term_by_term.h"
 #include "series/numbers/parse.h"
 #include "series/run/reporter.h"
@@ -9,7 +10,7 @@
 
 namespace series {
 
-RunEnd runSeries(RunView& view, bool& stopRequested, Pace pace) {
+RunEnd runSeries(RunView& view, bool& stopRequested, Pace pace, int threads) {
   const double startMs = view.clockMs();
   stopRequested = false;
   double a;
@@ -19,7 +20,7 @@ RunEnd runSeries(RunView& view, bool& stopRequested, Pace pace) {
     view.showMessage(texts::kRejected);
     return {RunOutcome::Rejected, {}};
   }
-  return pace == Pace::StepByStep ? runStepByStep(a, startMs, view, stopRequested)
+  return pace == Pace::StepByStep ? runStepByStepOnThreads(threads, a, startMs, view, stopRequested)
                                   : runFast(a, startMs, view, stopRequested);
 }
 
@@ -33,6 +34,13 @@ RunEnd runStepByStep(double a, double startMs, RunView& view, const bool& stopRe
                      RunPoint from) {
   EveryStep steps(addTermsUpTo, a, from);
   return reportRun(steps, {a, startMs}, view, stopRequested);
+}
+
+RunEnd runStepByStepOnThreads(int threads, double a, double startMs, RunView& view,
+                              const bool& stopRequested, RunPoint from) {
+  if (threads <= 1) return runStepByStep(a, startMs, view, stopRequested, from);
+  const auto steps = everyStepOnThreads(a, from, threads);
+  return reportRun(*steps, {a, startMs}, view, stopRequested);
 }
 
 RunEnd runFast(double a, double startMs, RunView& view, const bool& stopRequested, RunPoint from) {

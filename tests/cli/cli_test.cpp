@@ -378,6 +378,9 @@ TEST_F(CliTest, UsageErrorsSayWhatIsWrong) {
       {"--stop-at=5 --stop-at=5 15", "--stop-at given twice"},
       {"--every 0 15", "--every needs a whole number of at least 1, not '0'"},
       {"--every 2 --every=3 15", "--every given twice"},
+      {"--threads 0 15", "--threads needs a whole number of at least 1, not '0'"},
+      {"--threads 1025 15", "--threads 1025 is too many: at most 1024"},
+      {"--threads=two 15", "--threads needs a whole number, not 'two'"},
       {"--format xml 15", "--format needs text, csv or json, not 'xml'"},
       {"--format=csv --format=csv 15", "--format given twice"},
       {"--table 5", "--table needs two bounds: --table A1 A2"},
@@ -440,6 +443,7 @@ TEST_F(CliTest, EveryOptionMayBeGivenOnce) {
       {"--every 2", "--every=3", "15"},
       {"--format csv", "--format=csv", "15"},
       {"--step-by-step", "--step-by-step", "15"},
+      {"--threads 2", "--threads=3", "15"},
       {"--compare", "--compare", "15"},
       {"--table 1 2", "--table 1 2", ""},
       {"--plot x.svg", "--plot x.svg", "15"},
@@ -778,6 +782,18 @@ TEST_F(CliTest, EveryPrintsEveryNthReportPointAndTheLastReport) {
       EXPECT_EQ(lines(maskTime(run(args).out)), expected) << args;
     }
   }
+  // Far apart, the points between are passed in bulk: each line printed is the
+  // report a run stopped there shows.
+  const auto far = lines(maskTime(run("--every 250000 31").out));
+  ASSERT_EQ(far.size(), 9u);  // six points, the finish and the end (n, "Fertig")
+  for (std::size_t k = 0; k + 3 < far.size(); ++k) {
+    const std::string n = far[k].substr(0, far[k].find('\t'));
+    std::string digits;
+    for (const char c : n) {
+      if (c >= '0' && c <= '9') digits += c;
+    }
+    EXPECT_EQ(lines(maskTime(run("--quiet --stop-at " + digits + " 31").out)).at(0), far[k]);
+  }
   // A stop: the report it stopped at comes last, though 3 is no multiple of 4.
   const auto out = lines(run("--every=4 --stop-at 2500000 40").out);
   ASSERT_EQ(out.size(), 1u);
@@ -785,12 +801,16 @@ TEST_F(CliTest, EveryPrintsEveryNthReportPointAndTheLastReport) {
 }
 
 TEST_F(CliTest, StepByStepGivesTheSameOutput) {
-  for (const char* args : {"15", "17", "--quiet 17", "--format=csv 17", "--every 4 17", "-- -3"}) {
+  for (const char* args : {"15", "17", "--quiet 17", "--format=csv 17", "--every 4 17", "-- -3",
+                           "--stop-at 150000000 19"}) {
     const Result fast = run(args);
-    const Result stepped = run(std::string("--step-by-step ") + args);
-    EXPECT_EQ(stepped.status, fast.status) << args;
-    EXPECT_EQ(maskTime(stepped.out), maskTime(fast.out)) << args;
-    EXPECT_EQ(stepped.err, fast.err) << args;
+    // On one thread, and with the stretches between reports on three.
+    for (const char* threads : {"--threads 1 ", "--threads=3 "}) {
+      const Result stepped = run(std::string("--step-by-step ") + threads + args);
+      EXPECT_EQ(stepped.status, fast.status) << threads << args;
+      EXPECT_EQ(maskTime(stepped.out), maskTime(fast.out)) << threads << args;
+      EXPECT_EQ(stepped.err, fast.err) << threads << args;
+    }
   }
 }
 

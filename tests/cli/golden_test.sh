@@ -73,21 +73,21 @@ while IFS= read -r line || [[ -n $line ]]; do
     problem "changes.tsv: no case $name"
     continue
   fi
-  if [[ ! $number =~ ^[1-9][0-9]*$ ]]; then
+  if [[ ! $number =~ ^[1-9][0-9]*\+?$ ]]; then
     problem "changes.tsv: $name: bad line number '$number'"
     continue
   fi
-  if [[ -n ${changed[$name:$number]:-} ]]; then
+  if [[ $number != *+ && -n ${changed[$name:$number]:-} ]]; then
     problem "changes.tsv: $name line $number is changed twice"
     continue
   fi
   changed[$name:$number]=1
   mapfile -t recorded <"$golden/$name.out"
-  if ((number > ${#recorded[@]})); then
+  if ((${number%+} > ${#recorded[@]})); then
     problem "changes.tsv: stale: $name.out has no line $number (${#recorded[@]} lines)"
     continue
   fi
-  if [[ ${recorded[number - 1]} == "$new" ]]; then
+  if [[ $number != *+ && ${recorded[number - 1]} == "$new" ]]; then
     problem "changes.tsv: stale: $name line $number already reads so in $name.out"
     continue
   fi
@@ -112,9 +112,15 @@ run_case() {
     local -a lines=()
     mapfile -t lines <"$golden/$name.out"
     if [[ -f $work/$name.changes ]]; then
-      local entry
+      # Lines replaced first, then those added after a line ("N+"), in order.
+      local entry number
       while IFS= read -r entry; do
-        lines[${entry%%$'\t'*} - 1]=${entry#*$'\t'}
+        number=${entry%%$'\t'*}
+        [[ $number == *+ ]] || lines[number - 1]=${entry#*$'\t'}
+      done <"$work/$name.changes"
+      while IFS= read -r entry; do
+        number=${entry%%$'\t'*}
+        [[ $number != *+ ]] || lines[${number%+} - 1]+=$'\n'${entry#*$'\t'}
       done <"$work/$name.changes"
     fi
     printf '%s\n' "${lines[@]}" >"$work/$name.expected"

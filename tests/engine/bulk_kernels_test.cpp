@@ -5,8 +5,8 @@
 //   beside a whole number and at the boundary of an empty halfway class;
 // - whole walks of classes against the same n taken one exact step at a time.
 // The kernels' tests run each kernel set of this machine and each built with
-// emulated intrinsics (support/tested_kernel_sets.h), the AVX-512 and NEON sets
-// among them on every machine; the walks use the engine's choice.
+// emulated intrinsics (support/tested_kernel_sets.h), the AVX-512, AVX2 and NEON
+// sets among them on every machine with SIMDe; the walks use the engine's choice.
 #include "series/engine/bulk_kernels.h"
 
 #include <gtest/gtest.h>
@@ -272,7 +272,7 @@ TEST_P(BulkKernelsAgainstPortable, FlagForFlag) {
 
 INSTANTIATE_TEST_SUITE_P(, BulkKernelsAgainstPortable, ::testing::ValuesIn(otherKernelSets()),
                          setName);
-// A build without SIMDe on a processor without AVX-512 or NEON has no other set.
+// A build without SIMDe on a processor without AVX2 or NEON has no other set.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BulkKernelsAgainstPortable);
 
 // --- Class ends ---------------------------------------------------------------

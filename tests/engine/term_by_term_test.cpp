@@ -164,4 +164,76 @@ TEST(StepByStepRun, StopsAtTheReportWhereStopCameAndFreezesAtTwoToTheSixtyFour) 
   expectSameTrace(trace(series::runPlainSteps, 40, late), frozen);
 }
 
+// The same runs with the stretches between reports summed on worker threads.
+template <int kThreads>
+series::RunEnd onThreads(double a, double startMs, series::RunView& view, const bool& stop,
+                         RunPoint from) {
+  return series::runStepByStepOnThreads(kThreads, a, startMs, view, stop, from);
+}
+
+TEST(StepByStepOnThreads, EveryReportAsOnOneThreadForEveryBoundUpTo21) {
+  for (int a = -3; a <= 21; ++a) {
+    SCOPED_TRACE(a);
+    const testing_support::Trace one = trace(series::runStepByStep, a);
+    expectSameTrace(one, trace(onThreads<2>, a));
+    expectSameTrace(one, trace(onThreads<7>, a));
+  }
+}
+
+struct ThreadedState {
+  const char* what;
+  RunPoint from;
+  double a = kNever;
+  std::uint64_t stopAt = UINT64_MAX;
+};
+
+void PrintTo(const ThreadedState& c, std::ostream* os) { *os << c.what; }
+
+class StepByStepOnThreadsFrom : public ::testing::TestWithParam<ThreadedState> {};
+
+// Where a sum summed ahead must not be joined: s crosses a binade's top or a inside
+// the stretch, the start is odd before a halfway class, n leaves the doubles.
+TEST_P(StepByStepOnThreadsFrom, TheReportsOfOneThread) {
+  const ThreadedState& c = GetParam();
+  expectSameTrace(trace(series::runStepByStep, c.a, c.from, c.stopAt),
+                  trace(onThreads<4>, c.a, c.from, c.stopAt));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, StepByStepOnThreadsFrom,
+    ::testing::Values(
+        // 2^48 / 10^9 ulps a step, 2.8e12 a stretch: the top of [16, 32) 5 and 60
+        // stretches ahead, a 5.5 ahead.
+        ThreadedState{"across 32 within reach",
+                      {1'000'000'000, 32.0 - 0x1p-48 * 1.4e13},
+                      kNever,
+                      1'100'000'000},
+        ThreadedState{"across 32 after the threads began",
+                      {1'000'000'000, 32.0 - 0x1p-48 * 1.7e14},
+                      kNever,
+                      1'800'000'000},
+        ThreadedState{"into halfway 6.5 odd",
+                      {43302216135468u - 30'000'000, std::nextafter(31.0, 32.0)},
+                      kNever,
+                      43302216135468u + 30'000'000},
+        ThreadedState{"a inside a stretch", {1'000'000'000, 25.0}, 25.0 + 0x1p-48 * 1.55e13},
+        ThreadedState{"a on a report point's step",
+                      {1'000'000'000, 25.0},
+                      series::addTermsUpTo({1'000'000'000, 25.0}, 1'300'000'000 - 1, kNever).s},
+        ThreadedState{"across 2^53",
+                      {(std::uint64_t{1} << 53) - 60'000'000, 30.5},
+                      kNever,
+                      (std::uint64_t{1} << 53) + 30'000'000},
+        ThreadedState{"to the freeze at 2^64", {UINT64_MAX - 30'000'000, 34.1211257254267}, 40}),
+    [](const ::testing::TestParamInfo<ThreadedState>& info) {
+      return testing_support::identifier(info.param.what);
+    });
+
+TEST(StepByStepOnThreads, StopsAtTheReportWhereStopCame) {
+  const testing_support::Trace stopped = trace(onThreads<3>, 40, {}, 30'000'000);
+  EXPECT_EQ(stopped.outcome, series::RunOutcome::Stopped);
+  ASSERT_FALSE(stopped.reports.empty());
+  EXPECT_EQ(stopped.reports.back().n, 30'000'000u);
+}
+
 }  // namespace

@@ -8,6 +8,12 @@ namespace series::kernels {
 const KernelSet& emulatedAvx512Kernels();
 }  // namespace series::kernels
 #endif
+#if REIHE_EMULATED_AVX2
+namespace series::kernels {
+// series/engine/avx2_kernels.cpp over tests/support/emulated_avx2.h.
+const KernelSet& emulatedAvx2Kernels();
+}  // namespace series::kernels
+#endif
 #if REIHE_EMULATED_NEON
 namespace series::kernels {
 // series/engine/neon_kernels.cpp over tests/support/emulated_neon.h.
@@ -25,6 +31,9 @@ std::vector<const series::kernels::KernelSet*> testedKernelSets() {
   }
 #if REIHE_EMULATED_AVX512
   sets.push_back(&k::emulatedAvx512Kernels());
+#endif
+#if REIHE_EMULATED_AVX2
+  sets.push_back(&k::emulatedAvx2Kernels());
 #endif
 #if REIHE_EMULATED_NEON
   sets.push_back(&k::emulatedNeonKernels());
