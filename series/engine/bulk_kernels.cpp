@@ -5,7 +5,8 @@
 #include "series/engine/kernel_sets.h"
 
 // Which kernel sets the processor runs, and the engine's choice among them; the
-// sets are in portable_kernels.cpp, avx512_kernels.cpp and avx2_kernels.cpp.
+// sets are in portable_kernels.cpp, avx512_kernels.cpp, avx2_kernels.cpp and
+// neon_kernels.cpp.
 
 namespace series::kernels {
 
@@ -39,6 +40,9 @@ const std::vector<const KernelSet*>& available() {
 #endif
 #if REIHE_WASM_SIMD_KERNELS
     runHere.push_back(&wasmSimdKernels());  // the core is built for engines with them
+#endif
+#if REIHE_NEON_KERNELS
+    runHere.push_back(&neonKernels());  // Advanced SIMD: on every AArch64 processor
 #endif
     runHere.push_back(&portable());
     return runHere;

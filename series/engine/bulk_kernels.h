@@ -3,10 +3,10 @@
 // each kernel exact under the conditions written next to it (checked by
 // REIHE_CHECK). They come in sets: the portable kernels (portable_kernels.cpp)
 // are the reference and run everywhere; where the processor has AVX-512 or AVX2
-// and FMA, vector kernels (avx512_kernels.cpp, avx2_kernels.cpp) compute the
-// same values faster, and so do those of WebAssembly's 128-bit vectors
-// (wasm_simd_kernels.cpp) in the page's core built with them. Which sets the
-// processor runs is found once, at first use
+// and FMA, or on AArch64, vector kernels (avx512_kernels.cpp, avx2_kernels.cpp,
+// neon_kernels.cpp) compute the same values faster, and so do those of
+// WebAssembly's 128-bit vectors (wasm_simd_kernels.cpp) in the page's core built
+// with them. Which sets the processor runs is found once, at first use
 // (bulk_kernels.cpp).
 
 #include <cstdint>
@@ -36,13 +36,13 @@ namespace series::kernels {
 // derives the error of its own arithmetic beside its code and asserts that it
 // stays within kSetQuotientError (portable_kernels.cpp: 2^-17 + 2^-27;
 // avx512_kernels.cpp: below 2^-17 + 2^-20; avx2_kernels.cpp and
-// wasm_simd_kernels.cpp: 2^-17).
+// wasm_simd_kernels.cpp: 2^-17; neon_kernels.cpp: below 2^-17 + 2^-27).
 // All sets call a step sure by the same kSure, so that they agree flag for flag
 // but where R lies within kQuotientError of kSure from a whole number: there a
 // set may call the step either way, and either call is right, since a step called
 // sure lies within kClassHalfWidth of m (tests/engine/bulk_kernels_test.cpp
-// compares the sets, the AVX-512 one also with its reciprocal estimate at its
-// worst error). A set's own, tighter error would call more steps sure (about one
+// compares the sets, the AVX-512 and NEON ones also with their reciprocal
+// estimates at their worst error). A set's own, tighter error would call more steps sure (about one
 // in 65 000 for the portable set at the largest ratio), never changing a result,
 // since a sure step is exact either way.
 // Multiplying by a power of two is exact.
@@ -88,10 +88,11 @@ using Increments = void (*)(double first, double ulpsPerUnit, int count, std::ui
 // quotient is not whole, wasm_simd_kernels.cpp):
 // with N <= 2^62 and levels >= 2 (D - 2 >= 6143) every quotient Q is at most
 // 2^51; N and D are exact doubles, and N times a reciprocal of D within 2^-52
-// (the AVX-512 kernel; where every quotient is below 2^40 the coarse one, within
-// 2^-41.9) or a division rounded once (the portable and AVX2 ones) is within 1/2 of Q. A whole
-// number next to it is then the floor or one off, and the remainder says which. Conditions: N =
-// 2^(64-e) with e >= 2, top - 8 groups >= 1 (the lowest level 2 or more), and before <= E(top) (the
+// (the AVX-512 and NEON kernels; where every quotient is below 2^40 the AVX-512
+// set's coarse one, within 2^-41.9) or a division rounded once (the portable and
+// AVX2 ones) is within 1/2 of Q. A whole number next to it is then the floor or
+// one off, and the remainder says which. Conditions: N = 2^(64-e) with e >= 2,
+// top - 8 groups >= 1 (the lowest level 2 or more), and before <= E(top) (the
 // steps counted start at the latest just past the class of top). With halfwayCommon (the caller
 // expects many halfway classes) the sums may be left out: the kernel then computes both quotients
 // without a branch.
@@ -112,9 +113,9 @@ struct KernelSet {
 const KernelSet& portable();
 // Every set this processor runs, the engine's choice first and the portable set
 // last: the AVX-512 set where the processor has AVX-512F/DQ, the AVX2 set where
-// it has AVX2 and FMA (neither with REIHE_PORTABLE_KERNELS, nor on other
-// processors), or the WebAssembly SIMD set in a core built with -msimd128, then
-// the portable one.
+// it has AVX2 and FMA, the NEON set on AArch64 (none with REIHE_PORTABLE_KERNELS),
+// or the WebAssembly SIMD set in a core built with -msimd128, then the portable
+// one.
 const std::vector<const KernelSet*>& available();
 // The kernels the engine uses: the first of available(), unless choose() said
 // otherwise.

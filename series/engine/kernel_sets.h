@@ -1,8 +1,8 @@
 #pragma once
 // What the kernel sets of bulk_kernels.h share, and how bulk_kernels.cpp reaches
 // them: the bits of a whole number of ulps, the kernels' conditions as the checks
-// state them, and the sets themselves (portable_kernels.cpp, avx512_kernels.cpp,
-// avx2_kernels.cpp,
+// state them, what the vector class-ends kernels share, and the sets themselves
+// (portable_kernels.cpp, avx512_kernels.cpp, avx2_kernels.cpp, neon_kernels.cpp,
 // wasm_simd_kernels.cpp).
 
 #include <cmath>
@@ -21,6 +21,11 @@
 // The WebAssembly SIMD kernels where the page's core is built with 128-bit vectors.
 #if defined(__wasm_simd128__) && !defined(REIHE_PORTABLE_KERNELS)
 #define REIHE_WASM_SIMD_KERNELS 1
+#endif
+// The NEON kernels wherever the compiler targets AArch64, whose Advanced SIMD is
+// always there, unless the build asks for the portable ones alone.
+#if defined(__aarch64__) && defined(__GNUC__) && !defined(REIHE_PORTABLE_KERNELS)
+#define REIHE_NEON_KERNELS 1
 #endif
 
 namespace series::kernels {
@@ -79,6 +84,11 @@ const KernelSet& avx2Kernels();
 #endif
 #if REIHE_WASM_SIMD_KERNELS
 const KernelSet& wasmSimdKernels();  // wasm_simd_kernels.cpp
+#endif
+
+#if REIHE_NEON_KERNELS
+// The NEON kernels.
+const KernelSet& neonKernels();
 #endif
 
 }  // namespace series::kernels

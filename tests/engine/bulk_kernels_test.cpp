@@ -5,8 +5,8 @@
 //   beside a whole number and at the boundary of an empty halfway class;
 // - whole walks of classes against the same n taken one exact step at a time.
 // The kernels' tests run each kernel set of this machine and each built with
-// emulated intrinsics (support/tested_kernel_sets.h), the AVX-512 and AVX2 sets
-// among them on every machine with SIMDe; the walks use the engine's choice.
+// emulated intrinsics (support/tested_kernel_sets.h), the AVX-512, AVX2 and NEON
+// sets among them on every machine with SIMDe; the walks use the engine's choice.
 #include "series/engine/bulk_kernels.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +121,7 @@ const BlockRange kBlockRanges[] = {
     {"e0_largest_ratio", 0, 65536},
     {"e0_1e6", 0, 1'000'000},
     {"e4_8192", 4, 8192},
-    // The largest ratio of the vector kernel's coarse reciprocal: 2^48 / 2^23 = 2^25.
+    // The largest ratio of the AVX-512 set's coarse reciprocal: 2^48 / 2^23 = 2^25.
     {"e4_largest_coarse_ratio", 4, std::uint64_t{1} << 23},
     {"e3_1e6", 3, 1'000'000},
     {"e4_1e6", 4, 1'000'000},
@@ -272,7 +272,7 @@ TEST_P(BulkKernelsAgainstPortable, FlagForFlag) {
 
 INSTANTIATE_TEST_SUITE_P(, BulkKernelsAgainstPortable, ::testing::ValuesIn(otherKernelSets()),
                          setName);
-// A build without SIMDe on a processor without AVX2 has no other set.
+// A build without SIMDe on a processor without AVX2 or NEON has no other set.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BulkKernelsAgainstPortable);
 
 // --- Class ends ---------------------------------------------------------------

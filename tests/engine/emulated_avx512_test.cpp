@@ -140,7 +140,7 @@ TEST_P(BulkKernelsEmulation, IntegerLanesMoveAsOnTheProcessor) {
 // The processor's estimate stays within the bound the model takes; the model errs
 // by nearly all of it, up and down.
 TEST_P(BulkKernelsEmulation, ReciprocalEstimateModelErrsByTheProcessorsBound) {
-  emulated_avx512::estimateErrors().seed(1);
+  emulation::estimateErrors().seed(1);
   int up = 0, down = 0;
   for (std::size_t k = 0; k + 8 <= 4096; k += 8) {
     double x[8], n[8], e[8];

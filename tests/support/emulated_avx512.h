@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 
+#include "support/emulated_lanes.h"
 #include "support/emulation_stream.h"
 
 namespace emulated_avx512 {
@@ -24,47 +25,25 @@ namespace emulated_avx512 {
 // rounded once more, which stays below it.
 inline constexpr double kEstimateError = 0x1p-14 * (1 - 0x1p-20);
 
-template <class Vector, class Lane>
-void toLanes(const Vector& v, Lane (&lanes)[8]) {
-  static_assert(sizeof(Vector) == sizeof(lanes));
-  std::memcpy(lanes, &v, sizeof(lanes));
-}
-
-template <class Vector, class Lane>
-Vector fromLanes(const Lane (&lanes)[8]) {
-  Vector v;
-  static_assert(sizeof(Vector) == sizeof(lanes));
-  std::memcpy(&v, lanes, sizeof(lanes));
-  return v;
-}
+using emulation::fromLanes;
+using emulation::toLanes;
 
 // VRCP14PD: an estimate of 1/x, here as far from it as allowed, up or down as
 // the stream says.
 inline simde__m512d rcp14_pd(simde__m512d x) {
   double lanes[8];
   toLanes(x, lanes);
-  for (double& lane : lanes) {
-    const double sign = (estimateErrors()() & 1) != 0 ? 1 : -1;
-    lane = (1 / lane) * (1 + sign * kEstimateError);
-  }
+  for (double& lane : lanes) lane = emulation::farthestReciprocal(lane, kEstimateError);
   return fromLanes<simde__m512d>(lanes);
 }
 
 // VFMADD...PD and VFNMADD...PD: a b + c and -(a b) + c, rounded once (SIMDe 0.7.4
 // rounds the product first where the processor has no FMA).
-inline simde__m512d fusedLanes(simde__m512d a, simde__m512d b, simde__m512d c, double sign) {
-  double x[8], y[8], z[8];
-  toLanes(a, x);
-  toLanes(b, y);
-  toLanes(c, z);
-  for (int i = 0; i < 8; ++i) x[i] = std::fma(sign * x[i], y[i], z[i]);
-  return fromLanes<simde__m512d>(x);
-}
 inline simde__m512d fmadd_pd(simde__m512d a, simde__m512d b, simde__m512d c) {
-  return fusedLanes(a, b, c, 1);
+  return emulation::fusedLanes(a, b, c, 1);
 }
 inline simde__m512d fnmadd_pd(simde__m512d a, simde__m512d b, simde__m512d c) {
-  return fusedLanes(a, b, c, -1);
+  return emulation::fusedLanes(a, b, c, -1);
 }
 
 // The whole number nearest x by imm8's rounding: bits 1:0 nearest even, down, up,

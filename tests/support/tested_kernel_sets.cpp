@@ -20,6 +20,12 @@ namespace series::kernels {
 const KernelSet& emulatedWasmSimdKernels();
 }  // namespace series::kernels
 #endif
+#if REIHE_EMULATED_NEON
+namespace series::kernels {
+// series/engine/neon_kernels.cpp over tests/support/emulated_neon.h.
+const KernelSet& emulatedNeonKernels();
+}  // namespace series::kernels
+#endif
 
 namespace testing_support {
 
@@ -38,9 +44,12 @@ std::vector<const series::kernels::KernelSet*> testedKernelSets() {
 #if REIHE_EMULATED_WASM_SIMD
   sets.push_back(&k::emulatedWasmSimdKernels());
 #endif
+#if REIHE_EMULATED_NEON
+  sets.push_back(&k::emulatedNeonKernels());
+#endif
   return sets;
 }
 
-void seedEmulations(std::uint64_t seed) { emulated_avx512::estimateErrors().seed(seed); }
+void seedEmulations(std::uint64_t seed) { emulation::estimateErrors().seed(seed); }
 
 }  // namespace testing_support
