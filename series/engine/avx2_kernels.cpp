@@ -188,24 +188,11 @@ REIHE_AVX2 void endsAvx2(std::uint64_t numerator, std::uint64_t top, std::uint64
   }
 }
 
-REIHE_AVX2 void classEndsAvx2(std::uint64_t numerator, std::uint64_t top, std::uint64_t before,
-                              int groups, std::uint64_t* sums, std::uint64_t* ends,
-                              std::uint64_t* halfEnds, std::uint8_t* halfwayLevels,
-                              bool halfwayCommon) {
-  REIHE_CHECK(classEndsInRange(numerator, top, before, groups));
-  if (classDivisor(top) >= kLargestVectorDivisor) {
-    portable().classEnds(numerator, top, before, groups, sums, ends, halfEnds, halfwayLevels,
-                         halfwayCommon);
-    return;
-  }
-  (halfwayCommon ? endsAvx2<true> : endsAvx2<false>)(numerator, top, before, groups, sums, ends,
-                                                     halfEnds, halfwayLevels);
-}
-
 }  // namespace
 
 const KernelSet& REIHE_AVX2_SET() {
-  static const KernelSet set{REIHE_AVX2_NAME, blockSumsAvx2, incrementsAvx2, classEndsAvx2};
+  static const KernelSet set{REIHE_AVX2_NAME, blockSumsAvx2, incrementsAvx2,
+                             vectorClassEnds<endsAvx2<false>, endsAvx2<true>>};
   return set;
 }
 

@@ -11,6 +11,7 @@
 #include "series/engine/bulk_kernels.h"
 #include "series/engine/step_classes.h"
 #include "series/numbers/bits.h"
+#include "series/numbers/checked.h"
 
 // The AVX-512 and AVX2 kernels are built where GCC or Clang compile for x86-64,
 // unless the build asks for the portable ones alone.
@@ -59,6 +60,25 @@ inline bool classEndsInRange(std::uint64_t numerator, std::uint64_t top, std::ui
 // The vector kernels' class ends take every divisor, and so every remainder, as
 // an exact double below this; levels so high hold no class worth a table.
 inline constexpr std::uint64_t kLargestVectorDivisor = std::uint64_t{1} << 52;
+
+// A vector set's ClassEnds from its own kernel for levels below that, in its
+// forms for few and for many halfway classes, and the portable one above.
+using VectorClassEnds = void (*)(std::uint64_t numerator, std::uint64_t top, std::uint64_t before,
+                                 int groups, std::uint64_t* sums, std::uint64_t* ends,
+                                 std::uint64_t* halfEnds, std::uint8_t* halfwayLevels);
+template <VectorClassEnds kFewHalfway, VectorClassEnds kHalfwayCommon>
+void vectorClassEnds(std::uint64_t numerator, std::uint64_t top, std::uint64_t before, int groups,
+                     std::uint64_t* sums, std::uint64_t* ends, std::uint64_t* halfEnds,
+                     std::uint8_t* halfwayLevels, bool halfwayCommon) {
+  REIHE_CHECK(classEndsInRange(numerator, top, before, groups));
+  if (classDivisor(top) >= kLargestVectorDivisor) {
+    portable().classEnds(numerator, top, before, groups, sums, ends, halfEnds, halfwayLevels,
+                         halfwayCommon);
+    return;
+  }
+  (halfwayCommon ? kHalfwayCommon : kFewHalfway)(numerator, top, before, groups, sums, ends,
+                                                 halfEnds, halfwayLevels);
+}
 
 // The sum of the ulps a group of eight classes adds (ClassEnds' sums) from its
 // ends, `top` its top level and `before` the end before it: the sum of

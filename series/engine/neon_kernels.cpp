@@ -232,23 +232,11 @@ void endsNeon(std::uint64_t numerator, std::uint64_t top, std::uint64_t before, 
   }
 }
 
-void classEndsNeon(std::uint64_t numerator, std::uint64_t top, std::uint64_t before, int groups,
-                   std::uint64_t* sums, std::uint64_t* ends, std::uint64_t* halfEnds,
-                   std::uint8_t* halfwayLevels, bool halfwayCommon) {
-  REIHE_CHECK(classEndsInRange(numerator, top, before, groups));
-  if (classDivisor(top) >= kLargestVectorDivisor) {
-    portable().classEnds(numerator, top, before, groups, sums, ends, halfEnds, halfwayLevels,
-                         halfwayCommon);
-    return;
-  }
-  (halfwayCommon ? endsNeon<true> : endsNeon<false>)(numerator, top, before, groups, sums, ends,
-                                                     halfEnds, halfwayLevels);
-}
-
 }  // namespace
 
 const KernelSet& REIHE_NEON_SET() {
-  static const KernelSet set{REIHE_NEON_NAME, blockSumsNeon, incrementsNeon, classEndsNeon};
+  static const KernelSet set{REIHE_NEON_NAME, blockSumsNeon, incrementsNeon,
+                             vectorClassEnds<endsNeon<false>, endsNeon<true>>};
   return set;
 }
 

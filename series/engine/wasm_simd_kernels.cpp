@@ -223,26 +223,11 @@ void endsWasmSimd(std::uint64_t numerator, std::uint64_t top, std::uint64_t befo
   }
 }
 
-void classEndsWasmSimd(std::uint64_t numerator, std::uint64_t top, std::uint64_t before, int groups,
-                       std::uint64_t* sums, std::uint64_t* ends, std::uint64_t* halfEnds,
-                       std::uint8_t* halfwayLevels, bool halfwayCommon) {
-  REIHE_CHECK(classEndsInRange(numerator, top, before, groups));
-  // floorDivide2 needs every divisor an exact double below 2^52; levels so high
-  // hold no class worth a table.
-  if (classDivisor(top) >= kLargestVectorDivisor) {
-    portable().classEnds(numerator, top, before, groups, sums, ends, halfEnds, halfwayLevels,
-                         halfwayCommon);
-    return;
-  }
-  (halfwayCommon ? endsWasmSimd<true> : endsWasmSimd<false>)(numerator, top, before, groups, sums,
-                                                             ends, halfEnds, halfwayLevels);
-}
-
 }  // namespace
 
 const KernelSet& REIHE_WASM_SIMD_SET() {
   static const KernelSet set{REIHE_WASM_SIMD_NAME, blockSumsWasmSimd, incrementsWasmSimd,
-                             classEndsWasmSimd};
+                             vectorClassEnds<endsWasmSimd<false>, endsWasmSimd<true>>};
   return set;
 }
 
