@@ -72,7 +72,9 @@ TEST(ClassesSum, JoinedWhereTheRunEndsAtAOrOneLargestStepBelowTheTop) {
       const std::uint64_t added = (start & 1) != 0 ? sum->fromOdd : sum->fromEven;
       const auto joined = series::joinClasses(at, *sum, kNever);
       EXPECT_EQ(joined.has_value(), start + added <= last) << over;
-      if (joined) EXPECT_EQ(bitsOf(joined->end.s), bitsOf(oneThreadAt(at, to).s));
+      if (joined) {
+        EXPECT_EQ(bitsOf(joined->end.s), bitsOf(oneThreadAt(at, to).s));
+      }
     }
   }
 }
