@@ -11,6 +11,7 @@
 #include <limits>
 #include <ostream>
 
+#include "series/engine/sampled_run.h"
 #include "series/engine/step.h"
 #include "series/numbers/bits.h"
 #include "series/run/series_run.h"
@@ -183,7 +184,8 @@ TEST(StepByStepOnThreads, EveryReportAsOnOneThreadForEveryBoundUpTo19) {
 struct ThreadedState {
   const char* what;
   RunPoint from;
-  double a = kNever;
+  // A bound the run never reaches, whose estimates are finite.
+  double a = series::kNeverReached;
   std::uint64_t stopAt = UINT64_MAX;
 };
 
@@ -206,15 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
         // stretches ahead, a 5.5 ahead.
         ThreadedState{"across 32 within reach",
                       {1'000'000'000, 32.0 - 0x1p-48 * 1.4e13},
-                      kNever,
+                      series::kNeverReached,
                       1'100'000'000},
         ThreadedState{"across 32 after the threads began",
                       {1'000'000'000, 32.0 - 0x1p-48 * 1.7e14},
-                      kNever,
+                      series::kNeverReached,
                       1'800'000'000},
         ThreadedState{"into halfway 6.5 odd",
                       {43302216135468u - 30'000'000, std::nextafter(31.0, 32.0)},
-                      kNever,
+                      series::kNeverReached,
                       43302216135468u + 30'000'000},
         ThreadedState{"a inside a stretch", {1'000'000'000, 25.0}, 25.0 + 0x1p-48 * 1.55e13},
         ThreadedState{"a on a report point's step",
@@ -222,9 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
                       series::addTermsUpTo({1'000'000'000, 25.0}, 1'300'000'000 - 1, kNever).s},
         ThreadedState{"across 2^53",
                       {(std::uint64_t{1} << 53) - 60'000'000, 30.5},
-                      kNever,
+                      series::kNeverReached,
                       (std::uint64_t{1} << 53) + 30'000'000},
-        ThreadedState{"to the freeze at 2^64", {UINT64_MAX - 30'000'000, 34.1211257254267}, 40}),
+        ThreadedState{"to the freeze at 2^64", {UINT64_MAX - 30'000'000, 34.1211257254267}}),
     [](const ::testing::TestParamInfo<ThreadedState>& info) {
       return testing_support::identifier(info.param.what);
     });
