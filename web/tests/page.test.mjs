@@ -275,7 +275,8 @@ describe('step by step on several workers', () => {
     await page.evaluate(relayHelpers, false);
     await typeA(page, '40');
     await page.click('#Button1');
-    await page.waitFor(() => / \d\d 000 000$/.test(document.getElementById('En').value));
+    // A report from 10^7 on: a fast engine is past 10^8 before the page shows its second.
+    await page.waitFor(() => Number(document.getElementById('En').value.replace(/\D/g, '')) >= 10_000_000);
     await page.click('#Button2');
     const stopped = await boxes(page);
     // (A request on its way when the run ended may still come through.)
