@@ -6,6 +6,7 @@
 #include "series/engine/class_walk.h"
 #include "series/engine/report_points.h"
 #include "series/engine/step_classes.h"
+#include "series/engine/stretch_sum.h"
 #include "series/numbers/bits.h"
 
 // Why the classes' sum is known before their s (fast_run.cpp, Steps 3 and 4):
@@ -82,19 +83,16 @@ std::optional<ClassesSum> sumClasses(int e, std::uint64_t from, std::uint64_t to
 }
 
 std::optional<ClassesJoined> joinClasses(RunPoint at, const ClassesSum& sum, double a) {
-  if (at.n != sum.from || at.s > a || std::ilogb(at.s) != sum.exponent) return std::nullopt;
+  const std::optional<std::uint64_t> end =
+      joinableEnd(at, sum.exponent, sum.from, sum.fromEven, sum.fromOdd, sum.largestStep, a);
+  if (!end) return std::nullopt;
   const Binade binade(sum.exponent);
-  const std::uint64_t ulps = binade.ulpsOf(at.s);
-  const bool odd = (ulps & 1) != 0;
-  const std::uint64_t end = ulps + (odd ? sum.fromOdd : sum.fromEven);
-  if (end > binade.boundInUlps(a) || end > kHighestClearUlps - sum.largestStep) {
-    return std::nullopt;
-  }
   const std::uint64_t base = bitsOf(binade.base());
-  ClassesJoined joined{{sum.to, fromBits(base + end)}, {}};
+  ClassesJoined joined{{sum.to, fromBits(base + *end)}, {}};
   if (sum.passedN != 0) {
-    joined.lastPassed = {sum.passedN,
-                         fromBits(base + ulps + (odd ? sum.passedFromOdd : sum.passedFromEven))};
+    const std::uint64_t ulps = binade.ulpsOf(at.s);
+    const std::uint64_t passed = (ulps & 1) != 0 ? sum.passedFromOdd : sum.passedFromEven;
+    joined.lastPassed = {sum.passedN, fromBits(base + ulps + passed)};
   }
   return joined;
 }

@@ -74,15 +74,22 @@ std::optional<StretchSum> sumStretch(int e, std::uint64_t from, std::uint64_t to
   return StretchSum{e, from, to, even.added(), even.added() + oddAhead, largest + 1};
 }
 
-std::optional<RunPoint> joinStretch(RunPoint at, const StretchSum& sum, double a) {
-  if (at.n != sum.from || at.s > a || std::ilogb(at.s) != sum.exponent) return std::nullopt;
-  const Binade binade(sum.exponent);
+std::optional<std::uint64_t> joinableEnd(RunPoint at, int e, std::uint64_t from,
+                                         std::uint64_t fromEven, std::uint64_t fromOdd,
+                                         std::uint64_t largestStep, double a) {
+  if (at.n != from || at.s > a || std::ilogb(at.s) != e) return std::nullopt;
+  const Binade binade(e);
   const std::uint64_t ulps = binade.ulpsOf(at.s);
-  const std::uint64_t end = ulps + ((ulps & 1) != 0 ? sum.fromOdd : sum.fromEven);
-  if (end > binade.boundInUlps(a) || end > kHighestClearUlps - sum.largestStep) {
-    return std::nullopt;
-  }
-  return RunPoint{sum.to, fromBits(bitsOf(binade.base()) + end)};
+  const std::uint64_t end = ulps + ((ulps & 1) != 0 ? fromOdd : fromEven);
+  if (end > binade.boundInUlps(a) || end > kHighestClearUlps - largestStep) return std::nullopt;
+  return end;
+}
+
+std::optional<RunPoint> joinStretch(RunPoint at, const StretchSum& sum, double a) {
+  const std::optional<std::uint64_t> end =
+      joinableEnd(at, sum.exponent, sum.from, sum.fromEven, sum.fromOdd, sum.largestStep, a);
+  if (!end) return std::nullopt;
+  return RunPoint{sum.to, fromBits(bitsOf(Binade(sum.exponent).base()) + *end)};
 }
 
 }  // namespace series
